@@ -1,0 +1,86 @@
+#pragma once
+
+#include "toolkit/Events.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStringList>
+#include <vector>
+
+// A general-purpose 32-bit number that every component carries, 0 when created.
+struct TTagged {
+    qint32 Tag = 0;
+};
+
+// A panel with a raised one-pixel bevel and a colour of its own.
+class TPanel : public QFrame, public TTagged {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent);
+    void setColor(const QColor& color);
+};
+
+// A push button; a click is a press and release over it, or Space or Enter while focused.
+class TButton : public QPushButton, public TTagged {
+    Q_OBJECT
+public:
+    TButton(const QString& caption, QWidget* parent);
+    TNotifyEvent OnClick;
+};
+
+class TLabel : public QLabel, public TTagged {
+    Q_OBJECT
+public:
+    TLabel(const QString& caption, QWidget* parent);
+};
+
+// A status bar with one field that spans the whole bar.
+class TStatusBar : public QStatusBar, public TTagged {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent);
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+
+private:
+    QLabel* field_;
+};
+
+// An untitled frame in the flat group style.
+class TRzGroupBox : public QGroupBox, public TTagged {
+    Q_OBJECT
+public:
+    explicit TRzGroupBox(QWidget* parent, const QString& title = QString());
+};
+
+// A titled frame of radio items, one column. It reports a click each time an item becomes
+// the selected one through the user; setting ItemIndex in code reports nothing.
+class TRzRadioGroup : public QGroupBox, public TTagged {
+    Q_OBJECT
+public:
+    TRzRadioGroup(const QString& title, const QStringList& items, QWidget* parent);
+
+    // -1 while nothing is selected, else the index of the selected item.
+    int ItemIndex() const;
+    void setItemIndex(int index);
+
+    QRadioButton* item(int index) const { return items_.at(static_cast<size_t>(index)); }
+    int itemCount() const { return static_cast<int>(items_.size()); }
+
+    TNotifyEvent OnClick;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutItems();
+
+    QButtonGroup group_;
+    std::vector<QRadioButton*> items_;
+    bool settingInCode_ = false;
+};

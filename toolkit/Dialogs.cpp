@@ -1,0 +1,64 @@
+#include "toolkit/Dialogs.h"
+
+#include "toolkit/Application.h"
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+MessageBoxResponder& responder() {
+    static MessageBoxResponder instance;
+    return instance;
+}
+} // namespace
+
+void setMessageBoxResponder(MessageBoxResponder newResponder) { responder() = std::move(newResponder); }
+
+std::unique_ptr<QMessageBox> createMessageBox(const MessageBoxRequest& request) {
+    auto box = std::make_unique<QMessageBox>(request.icon, request.caption, request.text, request.buttons);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box->setDefaultButton(request.defaultButton);
+    if (request.escapeButton != QMessageBox::NoButton)
+        box->setEscapeButton(request.escapeButton);
+    return box;
+}
+
+QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
+    if (responder())
+        return responder()(request);
+    auto box = createMessageBox(request);
+    box->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box->frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        box->move(frame.topLeft());
+    }
+    box->exec();
+    const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+    return answer == QMessageBox::NoButton ? request.escapeButton : answer;
+}
+
+int ConfirmationDlg(const QString& message) {
+    MessageBoxRequest request;
+    request.caption = QStringLiteral("Confirm");
+    request.text = message;
+    request.icon = QMessageBox::Question;
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::Yes;
+    request.escapeButton = QMessageBox::No;
+    return showMessageBox(request) == QMessageBox::Yes ? mrYes : mrNo;
+}
+
+void ShowMessage(const QString& message) {
+    MessageBoxRequest request;
+    request.caption = Application ? Application->Title() : QString();
+    request.text = message;
+    request.icon = QMessageBox::NoIcon;
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    request.escapeButton = QMessageBox::Ok;
+    showMessageBox(request);
+}

@@ -1,0 +1,85 @@
+#include "ui/Unit1.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+// Where each cell's view starts inside its 100 × 100 panel, as the form was designed:
+// cells 1 and 4 are three pixels short, cell 4 starts 8 pixels left of its panel's edge.
+constexpr std::array<QRect, kCellCount> kCellViewBounds = {{
+    {0, 0, 100, 97},
+    {0, 0, 105, 105},
+    {0, 0, 105, 105},
+    {-8, 0, 107, 97},
+    {0, 0, 100, 100},
+    {0, 0, 100, 100},
+    {0, 0, 100, 100},
+    {0, 0, 100, 100},
+    {0, 0, 100, 100},
+}};
+
+constexpr int kCellPitch = 112; // panels at 16, 128 and 240 in the board frame
+constexpr int kBoardMargin = 16;
+constexpr int kCellSize = 100;
+} // namespace
+
+TForm1::TForm1() {
+    setWindowTitle(QStringLiteral("Тарвелон 1.1"));
+    resize(590, 416);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setPanelText(0, QStringLiteral("Кто же начнёт первым?"));
+
+    RzGroupBox1 = new TRzGroupBox(this);
+    RzGroupBox1->setGeometry(8, 8, 353, 353);
+
+    std::array<TPanel**, kCellCount> panels = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
+                                               &Panel6, &Panel7, &Panel8, &Panel9};
+    std::array<TRxGIFAnimator**, kCellCount> views = {
+        &RxGIFAnimator1, &RxGIFAnimator2, &RxGIFAnimator3, &RxGIFAnimator4, &RxGIFAnimator5,
+        &RxGIFAnimator6, &RxGIFAnimator7, &RxGIFAnimator8, &RxGIFAnimator9};
+    using CellHandler = void (TForm1::*)(QObject*);
+    constexpr std::array<CellHandler, kCellCount> handlers = {
+        &TForm1::RxGIFAnimator1Click, &TForm1::RxGIFAnimator2Click, &TForm1::RxGIFAnimator3Click,
+        &TForm1::RxGIFAnimator4Click, &TForm1::RxGIFAnimator5Click, &TForm1::RxGIFAnimator6Click,
+        &TForm1::RxGIFAnimator7Click, &TForm1::RxGIFAnimator8Click, &TForm1::RxGIFAnimator9Click};
+    for (size_t i = 0; i < kCellCount; ++i) {
+        auto* panel = new TPanel(RzGroupBox1);
+        const int column = static_cast<int>(i % 3);
+        const int row = static_cast<int>(i / 3);
+        panel->setGeometry(kBoardMargin + column * kCellPitch, kBoardMargin + row * kCellPitch, kCellSize,
+                           kCellSize);
+        panel->setColor(Qt::white);
+        auto* view = new TRxGIFAnimator(panel);
+        view->setGeometry(kCellViewBounds[i]);
+        view->Animate = true;
+        view->Center = true;
+        view->OnClick = bindHandler(this, handlers[i]);
+        *panels[i] = panel;
+        *views[i] = view;
+        cellPanels_[i] = panel;
+        cellViews_[i] = view;
+    }
+
+    RzGroupBox2 = new TRzGroupBox(this);
+    RzGroupBox2->setGeometry(368, 8, 209, 73);
+    RzRadioGroup1 = new TRzRadioGroup(QStringLiteral("Кто начинает?"),
+                                      {QStringLiteral("Жёлтые"), QStringLiteral("Красные")}, RzGroupBox2);
+    RzRadioGroup1->setGeometry(8, 8, 193, 57);
+    RzRadioGroup1->OnClick = bindHandler(this, &TForm1::RzRadioGroup1Click);
+
+    RzGroupBox3 = new TRzGroupBox(this);
+    RzGroupBox3->setGeometry(368, 88, 209, 273);
+    Button4 = new TButton(QStringLiteral("Начать новую игру"), RzGroupBox3);
+    Button4->setGeometry(16, 24, 177, 57);
+    Button4->OnClick = bindHandler(this, &TForm1::Button4Click);
+    Button1 = new TButton(QStringLiteral("О программе"), RzGroupBox3);
+    Button1->setGeometry(16, 112, 177, 57);
+    Button1->OnClick = bindHandler(this, &TForm1::Button1Click);
+    Button3 = new TButton(QStringLiteral("Выход из игры"), RzGroupBox3);
+    Button3->setGeometry(16, 200, 177, 57);
+    Button3->OnClick = bindHandler(this, &TForm1::Button3Click);
+
+    StatusBar1->setGeometry(0, 361, 577, 19);
+
+    OnCreate = bindHandler(this, &TForm1::FormCreate);
+}

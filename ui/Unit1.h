@@ -1,0 +1,77 @@
+#pragma once
+
+#include "game/Rules.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Forms.h"
+#include "toolkit/RxGIFAnimator.h"
+
+#include <array>
+#include <cstdint>
+
+// The side to move: yellow or red, 0 until the first start-side choice. A new game keeps it.
+extern std::int32_t sideToMove;
+
+// The main window. Its controls hold the state of a match: each cell's state is the Tag of its
+// view. The window is built in MainWindow.cpp; its reactions, the game flow, in game/GameFlow.cpp.
+class TForm1 : public TForm {
+    Q_OBJECT
+public:
+    TForm1();
+
+    TStatusBar* StatusBar1;
+    TRzGroupBox* RzGroupBox1;
+    TPanel* Panel1;
+    TRxGIFAnimator* RxGIFAnimator1;
+    TPanel* Panel2;
+    TRxGIFAnimator* RxGIFAnimator2;
+    TPanel* Panel3;
+    TRxGIFAnimator* RxGIFAnimator3;
+    TPanel* Panel4;
+    TRxGIFAnimator* RxGIFAnimator4;
+    TPanel* Panel5;
+    TRxGIFAnimator* RxGIFAnimator5;
+    TPanel* Panel6;
+    TRxGIFAnimator* RxGIFAnimator6;
+    TPanel* Panel7;
+    TRxGIFAnimator* RxGIFAnimator7;
+    TPanel* Panel8;
+    TRxGIFAnimator* RxGIFAnimator8;
+    TPanel* Panel9;
+    TRxGIFAnimator* RxGIFAnimator9;
+    TRzGroupBox* RzGroupBox2;
+    TRzRadioGroup* RzRadioGroup1;
+    TRzGroupBox* RzGroupBox3;
+    TButton* Button3;
+    TButton* Button4;
+    TButton* Button1;
+
+    void RzRadioGroup1Click(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void Button4Click(QObject* Sender);
+    void winner(QObject* Sender);
+    void RxGIFAnimator1Click(QObject* Sender);
+    void RxGIFAnimator2Click(QObject* Sender);
+    void RxGIFAnimator3Click(QObject* Sender);
+    void RxGIFAnimator4Click(QObject* Sender);
+    void RxGIFAnimator5Click(QObject* Sender);
+    void RxGIFAnimator6Click(QObject* Sender);
+    void RxGIFAnimator7Click(QObject* Sender);
+    void RxGIFAnimator8Click(QObject* Sender);
+    void RxGIFAnimator9Click(QObject* Sender);
+    void Button3Click(QObject* Sender);
+    void Button1Click(QObject* Sender);
+
+    // The view of cell 1 to 9.
+    TRxGIFAnimator* cellView(int cell) const { return cellViews_.at(static_cast<size_t>(cell - 1)); }
+    TPanel* cellPanel(int cell) const { return cellPanels_.at(static_cast<size_t>(cell - 1)); }
+
+private:
+    void cellClick(int cell);
+    void setCellsEnabled(bool enabled);
+    CellStates cellStates() const;
+
+    std::array<TRxGIFAnimator*, kCellCount> cellViews_{};
+    std::array<TPanel*, kCellCount> cellPanels_{};
+};
+
+extern TForm1* Form1;
