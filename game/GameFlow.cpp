@@ -93,21 +93,43 @@ void TForm1::winner(QObject*) {
         Close();
 }
 
-void TForm1::Button4Click(QObject* Sender) { FormCreate(Sender); }
+void TForm1::Button4Click(QObject* Sender) {
+    FormCreate(Sender);
+}
 
 void TForm1::Button3Click(QObject*) {
     if (ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?")) == mrYes)
         Close();
 }
 
-void TForm1::Button1Click(QObject*) { AboutBox->ShowModal(); }
+void TForm1::Button1Click(QObject*) {
+    AboutBox->ShowModal();
+}
 
-void TForm1::RxGIFAnimator1Click(QObject*) { cellClick(1); }
-void TForm1::RxGIFAnimator2Click(QObject*) { cellClick(2); }
-void TForm1::RxGIFAnimator3Click(QObject*) { cellClick(3); }
-void TForm1::RxGIFAnimator4Click(QObject*) { cellClick(4); }
-void TForm1::RxGIFAnimator5Click(QObject*) { cellClick(5); }
-void TForm1::RxGIFAnimator6Click(QObject*) { cellClick(6); }
-void TForm1::RxGIFAnimator7Click(QObject*) { cellClick(7); }
-void TForm1::RxGIFAnimator8Click(QObject*) { cellClick(8); }
-void TForm1::RxGIFAnimator9Click(QObject*) { cellClick(9); }
+void TForm1::RxGIFAnimator1Click(QObject*) {
+    cellClick(1);
+}
+void TForm1::RxGIFAnimator2Click(QObject*) {
+    cellClick(2);
+}
+void TForm1::RxGIFAnimator3Click(QObject*) {
+    cellClick(3);
+}
+void TForm1::RxGIFAnimator4Click(QObject*) {
+    cellClick(4);
+}
+void TForm1::RxGIFAnimator5Click(QObject*) {
+    cellClick(5);
+}
+void TForm1::RxGIFAnimator6Click(QObject*) {
+    cellClick(6);
+}
+void TForm1::RxGIFAnimator7Click(QObject*) {
+    cellClick(7);
+}
+void TForm1::RxGIFAnimator8Click(QObject*) {
+    cellClick(8);
+}
+void TForm1::RxGIFAnimator9Click(QObject*) {
+    cellClick(9);
+}

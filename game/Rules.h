@@ -44,7 +44,11 @@ struct Outcome {
 Outcome outcomeOf(const CellStates& cells);
 
 // The piece the side to move places: yellow for yellow, red otherwise.
-constexpr std::int32_t pieceOf(std::int32_t sideToMove) { return sideToMove == kYellow ? kYellow : kRed; }
+constexpr std::int32_t pieceOf(std::int32_t sideToMove) {
+    return sideToMove == kYellow ? kYellow : kRed;
+}
 
 // The side to move after a piece was placed.
-constexpr std::int32_t sideAfter(std::int32_t piece) { return piece == kYellow ? kRed : kYellow; }
+constexpr std::int32_t sideAfter(std::int32_t piece) {
+    return piece == kYellow ? kRed : kYellow;
+}

@@ -2,7 +2,6 @@
 
 #include <QSignalSpy>
 
-
 namespace {
 constexpr std::int32_t _ = kEmpty;
 constexpr std::int32_t Yl = kYellow;
@@ -16,7 +15,9 @@ const QString kWinnerPrompt = QStringLiteral("У нас есть победит�
 const QString kDrawPrompt = QStringLiteral("Ничья! Повторим?");
 const QString kExitQuestion = QStringLiteral("Ты правда хочешь выйти?");
 
-QString status() { return Form1->StatusBar1->panelText(0); }
+QString status() {
+    return Form1->StatusBar1->panelText(0);
+}
 
 bool cellsEnabled() {
     for (int cell = 1; cell <= kCellCount; ++cell)

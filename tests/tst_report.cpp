@@ -19,12 +19,18 @@ private slots:
 void ReportTest::titleFromFileName_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("title");
-    QTest::addRow("upper case") << "C:\\Games\\GAME.EXE" << "Game";
-    QTest::addRow("two dots") << "/usr/bin/tic.tac.exe" << "tic";
-    QTest::addRow("no extension") << "/usr/local/bin/tarvelon" << "tarvelon";
-    QTest::addRow("first letter kept") << "Tarvelon.exe" << "Tarvelon";
-    QTest::addRow("mixed case") << "/opt/TaRVeLoN" << "Tarvelon";
-    QTest::addRow("cyrillic") << "/opt/ТАРВЕЛОН.EXE" << "Тарвелон";
+    QTest::addRow("upper case") << "C:\\Games\\GAME.EXE"
+                                << "Game";
+    QTest::addRow("two dots") << "/usr/bin/tic.tac.exe"
+                              << "tic";
+    QTest::addRow("no extension") << "/usr/local/bin/tarvelon"
+                                  << "tarvelon";
+    QTest::addRow("first letter kept") << "Tarvelon.exe"
+                                       << "Tarvelon";
+    QTest::addRow("mixed case") << "/opt/TaRVeLoN"
+                                << "Tarvelon";
+    QTest::addRow("cyrillic") << "/opt/ТАРВЕЛОН.EXE"
+                              << "Тарвелон";
 }
 
 void ReportTest::titleFromFileName() {
@@ -36,16 +42,26 @@ void ReportTest::titleFromFileName() {
 void ReportTest::reportText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::addRow("letter") << "Stream read error" << "Stream read error.";
-    QTest::addRow("digit") << "Unrecognized extension block: 2c" << "Unrecognized extension block: 2c.";
-    QTest::addRow("question mark") << "Why?" << "Why?.";
-    QTest::addRow("full stop") << "Cannot open file \"x\". Done." << "Cannot open file \"x\". Done.";
-    QTest::addRow("exclamation") << "Поле занято!" << "Поле занято!";
-    QTest::addRow("parenthesis") << "(error)" << "(error)";
-    QTest::addRow("quote") << "file \"a\"" << "file \"a\"";
-    QTest::addRow("blank") << "trailing " << "trailing ";
-    QTest::addRow("cyrillic letter") << "Ошибка" << "Ошибка.";
-    QTest::addRow("empty") << "" << "";
+    QTest::addRow("letter") << "Stream read error"
+                            << "Stream read error.";
+    QTest::addRow("digit") << "Unrecognized extension block: 2c"
+                           << "Unrecognized extension block: 2c.";
+    QTest::addRow("question mark") << "Why?"
+                                   << "Why?.";
+    QTest::addRow("full stop") << "Cannot open file \"x\". Done."
+                               << "Cannot open file \"x\". Done.";
+    QTest::addRow("exclamation") << "Поле занято!"
+                                 << "Поле занято!";
+    QTest::addRow("parenthesis") << "(error)"
+                                 << "(error)";
+    QTest::addRow("quote") << "file \"a\""
+                           << "file \"a\"";
+    QTest::addRow("blank") << "trailing "
+                           << "trailing ";
+    QTest::addRow("cyrillic letter") << "Ошибка"
+                                     << "Ошибка.";
+    QTest::addRow("empty") << ""
+                           << "";
 }
 
 void ReportTest::reportText() {

@@ -17,9 +17,15 @@ CellStates boardWith(std::int32_t side, const Line& line) {
     return cells;
 }
 
-Outcome win(std::int32_t side, Line line) { return {Outcome::Kind::Win, side, line}; }
-Outcome draw() { return {Outcome::Kind::Draw, kEmpty, {}}; }
-Outcome none() { return {Outcome::Kind::None, kEmpty, {}}; }
+Outcome win(std::int32_t side, Line line) {
+    return {Outcome::Kind::Win, side, line};
+}
+Outcome draw() {
+    return {Outcome::Kind::Draw, kEmpty, {}};
+}
+Outcome none() {
+    return {Outcome::Kind::None, kEmpty, {}};
+}
 } // namespace
 
 class RulesTest : public QObject {
@@ -34,7 +40,7 @@ void RulesTest::outcomeOf_data() {
     QTest::addColumn<CellStates>("cells");
     QTest::addColumn<Outcome>("expected");
 
-    const char* lineNames[] = {"top row",       "middle row",   "bottom row",         "left column",
+    const char* lineNames[] = {"top row",       "middle row",   "bottom row",      "left column",
                                "middle column", "right column", "diagonal from 1", "diagonal from 3"};
     for (size_t i = 0; i < kLines.size(); ++i) {
         QTest::addRow("yellow %s", lineNames[i]) << boardWith(Y, kLines[i]) << win(Y, kLines[i]);
@@ -48,7 +54,8 @@ void RulesTest::outcomeOf_data() {
     // Yellow's eight tests all run before red's, whatever the order of the lines.
     QTest::addRow("yellow tested before red") << CellStates{R, R, R, Y, Y, Y, _, _, _} << win(Y, {4, 5, 6});
     QTest::addRow("full board yellow diagonal") << CellStates{Y, R, Y, R, Y, R, Y, R, Y} << win(Y, {1, 5, 9});
-    QTest::addRow("full board with a line is a win") << CellStates{Y, Y, Y, R, R, Y, R, Y, R} << win(Y, {1, 2, 3});
+    QTest::addRow("full board with a line is a win")
+        << CellStates{Y, Y, Y, R, R, Y, R, Y, R} << win(Y, {1, 2, 3});
     QTest::addRow("full board without a line") << CellStates{Y, R, Y, Y, R, R, R, Y, Y} << draw();
     QTest::addRow("only cell 9 empty") << CellStates{Y, R, Y, Y, R, R, R, Y, _} << none();
     QTest::addRow("empty board") << CellStates{} << none();

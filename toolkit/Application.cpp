@@ -12,7 +12,8 @@
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication() : title_(titleFromFileName(QCoreApplication::applicationFilePath())) {
+TApplication::TApplication()
+    : title_(titleFromFileName(QCoreApplication::applicationFilePath())) {
     Application = this;
     // Only closing the main form ends the program, whatever windows are left.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -26,8 +26,7 @@ public:
 
     // Creates a form owned by the application; the first one created is the main form.
     // The form's creation handler runs once the whole form is built.
-    template <class Form>
-    void CreateForm(Form*& reference) {
+    template <class Form> void CreateForm(Form*& reference) {
         auto form = std::make_unique<Form>();
         reference = form.get();
         adoptForm(std::move(form));

@@ -2,7 +2,8 @@
 
 #include <QPalette>
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+TPanel::TPanel(QWidget* parent)
+    : QFrame(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -14,26 +15,33 @@ void TPanel::setColor(const QColor& color) {
     setPalette(colours);
 }
 
-TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+TButton::TButton(const QString& caption, QWidget* parent)
+    : QPushButton(caption, parent) {
     connect(this, &QPushButton::clicked, this, [this] { fireEvent(OnClick, this); });
 }
 
-TLabel::TLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
+TLabel::TLabel(const QString& caption, QWidget* parent)
+    : QLabel(caption, parent) {}
 
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent), field_(new QLabel(this)) {
+TStatusBar::TStatusBar(QWidget* parent)
+    : QStatusBar(parent)
+    , field_(new QLabel(this)) {
     field_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     addWidget(field_, 1);
 }
 
-QString TStatusBar::panelText(int index) const { return index == 0 ? field_->text() : QString(); }
+QString TStatusBar::panelText(int index) const {
+    return index == 0 ? field_->text() : QString();
+}
 
 void TStatusBar::setPanelText(int index, const QString& text) {
     if (index == 0)
         field_->setText(text);
 }
 
-TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title) : QGroupBox(title, parent) {
+TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title)
+    : QGroupBox(title, parent) {
     setFlat(false);
 }
 
@@ -52,7 +60,9 @@ TRzRadioGroup::TRzRadioGroup(const QString& title, const QStringList& items, QWi
     layoutItems();
 }
 
-int TRzRadioGroup::ItemIndex() const { return group_.checkedId(); }
+int TRzRadioGroup::ItemIndex() const {
+    return group_.checkedId();
+}
 
 void TRzRadioGroup::setItemIndex(int index) {
     settingInCode_ = true;

@@ -13,7 +13,9 @@ MessageBoxResponder& responder() {
 }
 } // namespace
 
-void setMessageBoxResponder(MessageBoxResponder newResponder) { responder() = std::move(newResponder); }
+void setMessageBoxResponder(MessageBoxResponder newResponder) {
+    responder() = std::move(newResponder);
+}
 
 std::unique_ptr<QMessageBox> createMessageBox(const MessageBoxRequest& request) {
     auto box = std::make_unique<QMessageBox>(request.icon, request.caption, request.text, request.buttons);

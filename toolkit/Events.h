@@ -7,8 +7,7 @@
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // Binds a handler method of a form to an event, as the form designer would.
-template <class Form>
-TNotifyEvent bindHandler(Form* form, void (Form::*method)(QObject*)) {
+template <class Form> TNotifyEvent bindHandler(Form* form, void (Form::*method)(QObject*)) {
     return [form, method](QObject* sender) { (form->*method)(sender); };
 }
 

@@ -6,7 +6,8 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+TForm::TForm(QWidget* parent)
+    : QWidget(parent, Qt::Window) {}
 
 TForm::~TForm() {
     if (modalLoop_)

@@ -3,12 +3,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TRxGIFAnimator::TRxGIFAnimator(QWidget* parent) : QWidget(parent) {
+TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
+    : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
 }
 
-void TRxGIFAnimator::pictureChanged() { update(); }
+void TRxGIFAnimator::pictureChanged() {
+    update();
+}
 
 void TRxGIFAnimator::mousePressEvent(QMouseEvent* event) {
     // Qt grabs the mouse for the pressed widget until the release.

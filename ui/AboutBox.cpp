@@ -2,4 +2,6 @@
 
 TAboutBox* AboutBox = nullptr;
 
-TAboutBox::TAboutBox() { setWindowTitle(QStringLiteral("О программе")); }
+TAboutBox::TAboutBox() {
+    setWindowTitle(QStringLiteral("О программе"));
+}

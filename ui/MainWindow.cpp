@@ -34,9 +34,9 @@ TForm1::TForm1() {
 
     std::array<TPanel**, kCellCount> panels = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
                                                &Panel6, &Panel7, &Panel8, &Panel9};
-    std::array<TRxGIFAnimator**, kCellCount> views = {
-        &RxGIFAnimator1, &RxGIFAnimator2, &RxGIFAnimator3, &RxGIFAnimator4, &RxGIFAnimator5,
-        &RxGIFAnimator6, &RxGIFAnimator7, &RxGIFAnimator8, &RxGIFAnimator9};
+    std::array<TRxGIFAnimator**, kCellCount> views = {&RxGIFAnimator1, &RxGIFAnimator2, &RxGIFAnimator3,
+                                                      &RxGIFAnimator4, &RxGIFAnimator5, &RxGIFAnimator6,
+                                                      &RxGIFAnimator7, &RxGIFAnimator8, &RxGIFAnimator9};
     using CellHandler = void (TForm1::*)(QObject*);
     constexpr std::array<CellHandler, kCellCount> handlers = {
         &TForm1::RxGIFAnimator1Click, &TForm1::RxGIFAnimator2Click, &TForm1::RxGIFAnimator3Click,
