@@ -27,6 +27,11 @@ void TGIFImage::LoadFromFile(const QString& path) {
     changed();
 }
 
+void TGIFImage::LoadFromData(const QByteArray& contents) {
+    data_ = contents;
+    changed();
+}
+
 void TGIFImage::Clear() {
     data_.clear();
     changed();

@@ -10,6 +10,8 @@ public:
     // Reads the file anew, whole. Raises EFOpenError when it cannot be opened; the picture is
     // then unchanged. Once the file is open the previous picture is gone.
     void LoadFromFile(const QString& path);
+    // The same for a picture already in memory, such as one built into the program.
+    void LoadFromData(const QByteArray& contents);
     void Clear();
     bool Empty() const { return data_.isEmpty(); }
 
