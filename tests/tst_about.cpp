@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <map>
 
 namespace {
 constexpr int kBoxWidth = 298;
@@ -235,7 +236,7 @@ void AboutBoxTest::okButtonHoldsTheFocusAtEveryShowing() {
 
 void AboutBoxTest::systemCloseRequestClosesTheBox() {
     // Guards against a box that ignores the system's request to close it.
-    QVERIFY(showAboutBoxAnd([] { AboutBox->windowHandle()->close(); }) >= 0);
+    QCOMPARE(showAboutBoxAnd([] { AboutBox->windowHandle()->close(); }), int(mrCancel));
     QVERIFY(!AboutBox->isVisible());
 }
 

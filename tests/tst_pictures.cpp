@@ -104,9 +104,10 @@ void PicturesTest::cellPictureIsASmallAnimationThatFitsACell() {
     const QImage& first = picture.frames.front();
     const int yellow = countPixels(first, &isYellowish);
     const int red = countPixels(first, &isReddish);
-    // A red token may sit in a golden ring, so only more red than yellow is asked of it.
+    // A winning token sits in a golden ring on a setting of a warm colour, so only a clear
+    // majority of the side's own colour is asked of it.
     if (side == Side::Yellow)
-        QVERIFY2(yellow > 10 * red && yellow > 1500,
+        QVERIFY2(yellow > 2 * red && yellow > 1500,
                  qPrintable(QStringLiteral("%1 / %2").arg(yellow).arg(red)));
     else
         QVERIFY2(red > yellow && red > 1500, qPrintable(QStringLiteral("%1 / %2").arg(red).arg(yellow)));

@@ -137,7 +137,7 @@ QImage paintPiece(const Shades& shades, double phase) {
 
 // The winner's token inside a turning golden ring on a warm glow, a star on the token and
 // sparkles that light up one corner after another.
-QImage paintWinningPiece(const Shades& shades, const QColor& glow, double phase) {
+QImage paintWinningPiece(const Shades& shades, const QColor& glow, const QColor& setting, double phase) {
     QImage image = blankCell();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -170,6 +170,10 @@ QImage paintWinningPiece(const Shades& shades, const QColor& glow, double phase)
     painter.setPen(QPen(QBrush(gold), 6.5));
     painter.drawEllipse(centre, ringRadius, ringRadius);
 
+    // The token sits in a setting of its own colour, so it stands apart from the gold.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(setting);
+    painter.drawEllipse(centre, 35.5, 35.5);
     paintToken(painter, shades, centre, 31, phase);
 
     const double beat = 0.5 + 0.5 * std::sin(kTau * phase);
@@ -211,15 +215,19 @@ QByteArray redPiecePicture() {
 }
 
 QByteArray yellowWinningPicture() {
-    return encodeAnimation(
-        frames([](double phase) { return paintWinningPiece(kYellow, QColor(0xff, 0x96, 0x30), phase); }),
-        kWinningDelay);
+    return encodeAnimation(frames([](double phase) {
+                               return paintWinningPiece(kYellow, QColor(0xff, 0x96, 0x30),
+                                                        QColor(0xc8, 0x4a, 0x10), phase);
+                           }),
+                           kWinningDelay);
 }
 
 QByteArray redWinningPicture() {
-    return encodeAnimation(
-        frames([](double phase) { return paintWinningPiece(kRed, QColor(0xff, 0xb0, 0x90), phase); }),
-        kWinningDelay);
+    return encodeAnimation(frames([](double phase) {
+                               return paintWinningPiece(kRed, QColor(0xff, 0xb0, 0x90),
+                                                        QColor(0xff, 0xec, 0xb0), phase);
+                           }),
+                           kWinningDelay);
 }
 
 const std::vector<GeneratedPicture>& generatedPictures() {
