@@ -1,7 +1,128 @@
 #include "ui/Unit2.h"
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
+
 TAboutBox* AboutBox = nullptr;
+
+namespace {
+constexpr int kClientWidth = 298;
+constexpr int kClientHeight = 213;
+constexpr int kCommentsWidth = 239;
+
+// Stand-ins for the fonts the box was drawn with: "MS Sans Serif" and "Comic Sans MS".
+QFont boxFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    return font;
+}
+
+QFont productNameFont() {
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Comic Neue"), QStringLiteral("Comic Sans MS"), QStringLiteral("DejaVu Sans")});
+    font.setPointSize(14);
+    return font;
+}
+
+QFont copyrightFont() {
+    QFont font = boxFont();
+    font.setPointSize(10);
+    font.setBold(true);
+    font.setItalic(true);
+    return font;
+}
+
+void makeWhite(QWidget* widget) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(colours);
+    widget->setAutoFillBackground(true);
+}
+
+// A one-line label at its place, as large as its text.
+TLabel* placeLabel(TLabel* label, int left, int top) {
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QByteArray builtInPicture() {
+    QFile picture(QStringLiteral(":/about.gif"));
+    picture.open(QIODevice::ReadOnly);
+    return picture.readAll();
+}
+} // namespace
 
 TAboutBox::TAboutBox() {
     setWindowTitle(QStringLiteral("О программе"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    makeWhite(this);
+    setFont(boxFont());
+
+    RzGroupBox1 = new TRzGroupBox(this);
+    RzGroupBox1->setGeometry(8, 8, 281, 161);
+    makeWhite(RzGroupBox1);
+
+    RxGIFAnimator1 = new TRxGIFAnimator(RzGroupBox1);
+    RxGIFAnimator1->setGeometry(8, 8, 100, 90);
+    RxGIFAnimator1->Animate = true;
+    RxGIFAnimator1->Image().LoadFromData(builtInPicture());
+
+    ProductName = new TLabel(QStringLiteral("Тарвелон"), RzGroupBox1);
+    ProductName->setFont(productNameFont());
+    placeLabel(ProductName, 112, 16);
+
+    Version = new TLabel(QStringLiteral("Version 1.1."), RzGroupBox1);
+    placeLabel(Version, 160, 48);
+
+    Copyright = new TLabel(QStringLiteral("© 2004 Денис Ковалёв"), RzGroupBox1);
+    Copyright->setFont(copyrightFont());
+    placeLabel(Copyright, 104, 84);
+
+    Comments =
+        new TLabel(QStringLiteral("Студия учебных игр «Полярная сова», Петрозаводский колледж информатики"),
+                   RzGroupBox1);
+    Comments->setWordWrap(true);
+    Comments->setGeometry(24, 112, kCommentsWidth, Comments->heightForWidth(kCommentsWidth));
+
+    OKButton = new TButton(QStringLiteral("OK"), this);
+    OKButton->setGeometry(8, 176, 281, 33);
+    OKButton->setDefault(true);
+    OKButton->OnClick = bindHandler(this, &TAboutBox::OKButtonClick);
+    // As the button's ModalResult: a click ends the modal showing with it.
+    connect(OKButton, &QPushButton::clicked, this, [this] { setModalResult(OKButtonModalResult); });
+    OKButton->installEventFilter(this);
+    setFocusProxy(OKButton);
+}
+
+void TAboutBox::OKButtonClick(QObject*) {
+    Close();
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        // Centred on the screen the first time, and kept there: the box cannot be moved.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        move(screen.left() + std::max(0, (screen.width() - kClientWidth) / 2),
+             screen.top() + std::max(0, (screen.height() - kClientHeight) / 2));
+        placed_ = true;
+    }
+    OKButton->setFocus(Qt::OtherFocusReason);
+    TForm::showEvent(event);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    // The default button answers Enter only without Shift, Ctrl or Alt; the keypad's Enter counts.
+    if (watched == OKButton && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            return true;
+    }
+    return TForm::eventFilter(watched, event);
 }

@@ -1,0 +1,301 @@
+#include "support/GameFixture.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <map>
+
+namespace {
+constexpr int kBoxWidth = 298;
+constexpr int kBoxHeight = 213;
+
+// Shows the box modally, runs the action once the modal loop is running, and returns the
+// showing's result. The action must close the box; a box left open is closed after a while
+// with mrNone so that the test fails instead of hanging.
+int showAboutBoxAnd(const std::function<void()>& action) {
+    bool acted = false;
+    QTimer::singleShot(0, AboutBox, [&] {
+        acted = true;
+        action();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, AboutBox, [] {
+        AboutBox->Close();
+        AboutBox->setModalResult(mrNone);
+    });
+    watchdog.start(5000);
+    const int result = AboutBox->ShowModal();
+    return acted && watchdog.isActive() ? result : -1;
+}
+
+// Presses a key in the box as the keyboard would: to the window, which hands it to the focus.
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(AboutBox->windowHandle(), key, modifiers);
+    QCoreApplication::processEvents();
+}
+
+// Clicks a control as the mouse would: through its window, where modality applies.
+void clickThroughWindow(QWidget* control) {
+    QWidget* window = control->window();
+    const QPoint at = control->mapTo(window, control->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+}
+
+QPoint expectedPlace() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return screen.topLeft() + QPoint(std::max(0, (screen.width() - kBoxWidth) / 2),
+                                     std::max(0, (screen.height() - kBoxHeight) / 2));
+}
+} // namespace
+
+class AboutBoxTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void isABorderlessFixedWhiteWindow();
+    void controlsStandWhereTheBoxPutsThem_data();
+    void controlsStandWhereTheBoxPutsThem();
+    void labelsUseTheBoxFonts();
+    void commentsWrapToTwoLinesWithinTheirWidth();
+    void keys_data();
+    void keys();
+    void okButtonClickClosesTheBox();
+    void okButtonHoldsTheFocusAtEveryShowing();
+    void systemCloseRequestClosesTheBox();
+    void firstShowingCentresTheBoxAndLaterOnesKeepThePlace();
+    void mainWindowTakesNoClicksWhileTheBoxIsOpen();
+    void pictureIsBuiltInAndShownAnimated();
+
+private:
+    std::unique_ptr<GameFixture> game_;
+};
+
+void AboutBoxTest::init() {
+    game_ = std::make_unique<GameFixture>();
+}
+
+void AboutBoxTest::cleanup() {
+    game_.reset();
+}
+
+void AboutBoxTest::isABorderlessFixedWhiteWindow() {
+    // Guards against a box with a title bar or border that the user could drag or resize.
+    QVERIFY(AboutBox->isWindow());
+    QVERIFY(AboutBox->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(AboutBox->windowType(), Qt::Dialog);
+    QCOMPARE(AboutBox->minimumSize(), QSize(kBoxWidth, kBoxHeight));
+    QCOMPARE(AboutBox->maximumSize(), QSize(kBoxWidth, kBoxHeight));
+    QCOMPARE(AboutBox->size(), QSize(kBoxWidth, kBoxHeight));
+    QCOMPARE(AboutBox->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(AboutBox->RzGroupBox1->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(AboutBox->windowTitle(), QStringLiteral("О программе"));
+    QVERIFY(!AboutBox->isVisible());
+}
+
+void AboutBoxTest::controlsStandWhereTheBoxPutsThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("bounds"); // a zero width or height: sized to the text
+    QTest::addColumn<QString>("text");
+    QTest::addRow("OKButton") << "OKButton" << QRect(8, 176, 281, 33) << "OK";
+    QTest::addRow("RzGroupBox1") << "RzGroupBox1" << QRect(8, 8, 281, 161) << "";
+    QTest::addRow("RxGIFAnimator1") << "RxGIFAnimator1" << QRect(8, 8, 100, 90) << "";
+    QTest::addRow("ProductName") << "ProductName" << QRect(112, 16, 0, 0) << "Тарвелон";
+    QTest::addRow("Version") << "Version" << QRect(160, 48, 0, 0) << "Version 1.1.";
+    QTest::addRow("Copyright") << "Copyright" << QRect(104, 84, 0, 0) << "";
+    QTest::addRow("Comments") << "Comments" << QRect(24, 112, 239, 0) << "";
+}
+
+void AboutBoxTest::controlsStandWhereTheBoxPutsThem() {
+    // Guards against a control out of place, a wrong caption, or a label cut off or overflowing
+    // its frame.
+    QFETCH(QString, name);
+    QFETCH(QRect, bounds);
+    QFETCH(QString, text);
+    const std::map<QString, QWidget*> controls = {
+        {"OKButton", AboutBox->OKButton},
+        {"RzGroupBox1", AboutBox->RzGroupBox1},
+        {"RxGIFAnimator1", AboutBox->RxGIFAnimator1},
+        {"ProductName", AboutBox->ProductName},
+        {"Version", AboutBox->Version},
+        {"Copyright", AboutBox->Copyright},
+        {"Comments", AboutBox->Comments},
+    };
+    QWidget* control = controls.at(name);
+    QCOMPARE(control->pos(), bounds.topLeft());
+    if (bounds.width() > 0)
+        QCOMPARE(control->width(), bounds.width());
+    if (bounds.height() > 0)
+        QCOMPARE(control->height(), bounds.height());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->parentWidget(), AboutBox->RzGroupBox1);
+        QVERIFY(!label->text().trimmed().isEmpty());
+        if (!text.isEmpty())
+            QCOMPARE(label->text(), text);
+        if (!label->wordWrap())
+            QCOMPARE(label->size(), label->sizeHint());
+        QVERIFY(label->geometry().right() < AboutBox->RzGroupBox1->width() - 2);
+        QVERIFY(label->geometry().bottom() < AboutBox->RzGroupBox1->height() - 2);
+        QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QVERIFY(!label->autoFillBackground());
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+        QVERIFY(button->isDefault());
+        QCOMPARE(button->parentWidget(), AboutBox);
+    } else if (control == AboutBox->RxGIFAnimator1) {
+        QCOMPARE(control->parentWidget(), AboutBox->RzGroupBox1);
+    } else {
+        QCOMPARE(AboutBox->RzGroupBox1->title(), QString());
+    }
+}
+
+void AboutBoxTest::labelsUseTheBoxFonts() {
+    // Guards against labels falling back to the desktop's font instead of the box's.
+    QCOMPARE(QFontInfo(AboutBox->Version->font()).family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(AboutBox->Version->font().pointSize(), 8);
+    QCOMPARE(AboutBox->Comments->font().pointSize(), 8);
+    QCOMPARE(AboutBox->OKButton->font().pointSize(), 8);
+    QCOMPARE(QFontInfo(AboutBox->ProductName->font()).family(), QStringLiteral("Comic Neue"));
+    QCOMPARE(AboutBox->ProductName->font().pointSize(), 14);
+    QVERIFY(!AboutBox->ProductName->font().bold());
+    const QFont copyright = AboutBox->Copyright->font();
+    QCOMPARE(copyright.pointSize(), 10);
+    QVERIFY(copyright.bold());
+    QVERIFY(copyright.italic());
+}
+
+void AboutBoxTest::commentsWrapToTwoLinesWithinTheirWidth() {
+    // Guards against the institution's name spilling onto a third line or out of the label.
+    TLabel* comments = AboutBox->Comments;
+    QVERIFY(comments->wordWrap());
+    const QFontMetrics metrics(comments->font());
+    const QRect text =
+        metrics.boundingRect(QRect(0, 0, comments->width(), 1000), Qt::TextWordWrap, comments->text());
+    QCOMPARE(text.height(), 2 * metrics.lineSpacing());
+    QVERIFY(text.width() <= comments->width());
+    QVERIFY(comments->height() >= text.height());
+    QVERIFY(metrics.horizontalAdvance(comments->text()) > comments->width());
+}
+
+void AboutBoxTest::keys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result"); // mrNone: the box stayed open
+    QTest::addRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(mrOk);
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << int(mrOk);
+    QTest::addRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << int(mrOk);
+    QTest::addRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << int(mrNone);
+    QTest::addRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << int(mrNone);
+    QTest::addRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << int(mrNone);
+    QTest::addRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier) << int(mrNone);
+    QTest::addRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << int(mrNone);
+}
+
+void AboutBoxTest::keys() {
+    // Guards against Escape or a modified Enter closing the box, and Enter or Space not.
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+    bool openAfterKey = false;
+    bool focusKept = false;
+    const int shown = showAboutBoxAnd([&] {
+        pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        openAfterKey = AboutBox->isVisible() && AboutBox->ModalResult() == mrNone;
+        focusKept = AboutBox->focusWidget() == AboutBox->OKButton;
+        if (openAfterKey)
+            AboutBox->setModalResult(mrCancel);
+    });
+    QCOMPARE(openAfterKey, result == mrNone);
+    QCOMPARE(shown, result == mrNone ? int(mrCancel) : result);
+    QVERIFY(focusKept || result != mrNone);
+    QVERIFY(!AboutBox->isVisible());
+}
+
+void AboutBoxTest::okButtonClickClosesTheBox() {
+    // Guards against an OK button whose click leaves the box open.
+    QCOMPARE(showAboutBoxAnd([] { clickThroughWindow(AboutBox->OKButton); }), int(mrOk));
+    QVERIFY(!AboutBox->isVisible());
+}
+
+void AboutBoxTest::okButtonHoldsTheFocusAtEveryShowing() {
+    // Guards against a box that opens without the focus on OK, so Space would do nothing.
+    for (int showing = 0; showing < 2; ++showing) {
+        QWidget* focus = nullptr;
+        QCOMPARE(showAboutBoxAnd([&] {
+                     focus = AboutBox->focusWidget();
+                     pressKey(Qt::Key_Space);
+                 }),
+                 int(mrOk));
+        QCOMPARE(focus, AboutBox->OKButton);
+    }
+}
+
+void AboutBoxTest::systemCloseRequestClosesTheBox() {
+    // Guards against a box that ignores the system's request to close it.
+    QCOMPARE(showAboutBoxAnd([] { AboutBox->windowHandle()->close(); }), int(mrCancel));
+    QVERIFY(!AboutBox->isVisible());
+}
+
+void AboutBoxTest::firstShowingCentresTheBoxAndLaterOnesKeepThePlace() {
+    // Guards against a box placed anywhere but the centre, or moving between showings.
+    QPoint first, second;
+    showAboutBoxAnd([&] {
+        first = AboutBox->geometry().topLeft();
+        pressKey(Qt::Key_Return);
+    });
+    showAboutBoxAnd([&] {
+        second = AboutBox->geometry().topLeft();
+        pressKey(Qt::Key_Return);
+    });
+    QCOMPARE(first, expectedPlace());
+    QCOMPARE(second, first);
+    QCOMPARE(AboutBox->frameGeometry().size(), QSize(kBoxWidth, kBoxHeight));
+}
+
+void AboutBoxTest::mainWindowTakesNoClicksWhileTheBoxIsOpen() {
+    // Guards against a box that is not modal: the game must not move on behind it.
+    ScriptedDialogs dialogs;
+    Form1->Show();
+    GameFixture::chooseSide(0);
+    QVERIFY(Form1->cellView(5)->isEnabled());
+    bool stillOpen = false;
+    QCOMPARE(showAboutBoxAnd([&] {
+                 clickThroughWindow(Form1->cellView(5));
+                 clickThroughWindow(Form1->RzRadioGroup1->item(1));
+                 clickThroughWindow(Form1->Button4);
+                 clickThroughWindow(Form1->Button1);
+                 clickThroughWindow(Form1->Button3);
+                 stillOpen = AboutBox->isVisible() && AboutBox->ModalResult() == mrNone;
+                 clickThroughWindow(AboutBox->OKButton);
+             }),
+             int(mrOk));
+    QVERIFY(stillOpen);
+    QCOMPARE(GameFixture::board(), CellStates{});
+    QCOMPARE(Form1->RzRadioGroup1->ItemIndex(), 0);
+    QVERIFY(dialogs.shown.empty());
+
+    // The same click reaches the cell once the box is closed.
+    clickThroughWindow(Form1->cellView(5));
+    QCOMPARE(Form1->cellView(5)->Tag, kYellow);
+}
+
+void AboutBoxTest::pictureIsBuiltInAndShownAnimated() {
+    // Guards against a box whose picture is missing from the program or does not move.
+    QFile resource(QStringLiteral(":/about.gif"));
+    QVERIFY(resource.open(QIODevice::ReadOnly));
+    QVERIFY(resource.size() > 0);
+    QVERIFY(!AboutBox->RxGIFAnimator1->Image().Empty());
+    QVERIFY(AboutBox->RxGIFAnimator1->Animate);
+    QVERIFY(!AboutBox->RxGIFAnimator1->Center);
+    QVERIFY(AboutBox->RxGIFAnimator1->AutoSize);
+    QVERIFY(AboutBox->RxGIFAnimator1->Loop);
+    QVERIFY(!AboutBox->RxGIFAnimator1->Stretch);
+    QVERIFY(AboutBox->RxGIFAnimator1->Transparent);
+}
+
+QTEST_MAIN(AboutBoxTest)
+#include "tst_about.moc"
