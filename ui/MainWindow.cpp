@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include <QIcon>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -22,14 +24,35 @@ constexpr int kBoardMargin = 16;
 constexpr int kCellSize = 100;
 } // namespace
 
-TForm1::TForm1() {
-    setWindowTitle(QStringLiteral("Тарвелон 1.1"));
-    resize(590, 416);
+QFont TForm1::windowFont() {
+    // Stands for "MS Sans Serif" 8 pt: a sans font with Cyrillic that every install brings.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    return font;
+}
 
-    StatusBar1 = new TStatusBar(this);
+TForm1::TForm1() {
+    // Sizable, with system menu, minimize and close, but nothing to maximize it with.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Тарвелон 1.1"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelon.png")));
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setFont(windowFont());
+    setOuterSize(kOuterSize.width(), kOuterSize.height());
+    Position = poDesktopCenter;
+    setScrollingClient(kContentSize);
+    QWidget* client = Client();
+
+    StatusBar1 = new TStatusBar(client);
     StatusBar1->setPanelText(0, QStringLiteral("Кто же начнёт первым?"));
 
-    RzGroupBox1 = new TRzGroupBox(this);
+    RzGroupBox1 = new TRzGroupBox(client);
     RzGroupBox1->setGeometry(8, 8, 353, 353);
 
     std::array<TPanel**, kCellCount> panels = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
@@ -60,26 +83,31 @@ TForm1::TForm1() {
         cellViews_[i] = view;
     }
 
-    RzGroupBox2 = new TRzGroupBox(this);
+    RzGroupBox2 = new TRzGroupBox(client);
     RzGroupBox2->setGeometry(368, 8, 209, 73);
     RzRadioGroup1 = new TRzRadioGroup(QStringLiteral("Кто начинает?"),
                                       {QStringLiteral("Жёлтые"), QStringLiteral("Красные")}, RzGroupBox2);
     RzRadioGroup1->setGeometry(8, 8, 193, 57);
     RzRadioGroup1->OnClick = bindHandler(this, &TForm1::RzRadioGroup1Click);
 
-    RzGroupBox3 = new TRzGroupBox(this);
+    RzGroupBox3 = new TRzGroupBox(client);
     RzGroupBox3->setGeometry(368, 88, 209, 273);
+    Button3 = new TButton(QStringLiteral("Выход из игры"), RzGroupBox3);
+    Button3->setGeometry(16, 200, 177, 57);
+    Button3->OnClick = bindHandler(this, &TForm1::Button3Click);
     Button4 = new TButton(QStringLiteral("Начать новую игру"), RzGroupBox3);
     Button4->setGeometry(16, 24, 177, 57);
     Button4->OnClick = bindHandler(this, &TForm1::Button4Click);
     Button1 = new TButton(QStringLiteral("О программе"), RzGroupBox3);
     Button1->setGeometry(16, 112, 177, 57);
     Button1->OnClick = bindHandler(this, &TForm1::Button1Click);
-    Button3 = new TButton(QStringLiteral("Выход из игры"), RzGroupBox3);
-    Button3->setGeometry(16, 200, 177, 57);
-    Button3->OnClick = bindHandler(this, &TForm1::Button3Click);
+    // The only tab stops, in this order; the focus starts on the exit button.
+    QWidget::setTabOrder(Button3, Button4);
+    QWidget::setTabOrder(Button4, Button1);
+    Button3->setFocus(Qt::OtherFocusReason);
 
-    StatusBar1->setGeometry(0, 361, 577, 19);
+    StatusBar1->resize(kContentSize.width(), TStatusBar::kDefaultHeight);
+    alignBottom(StatusBar1);
 
     OnCreate = bindHandler(this, &TForm1::FormCreate);
 }

@@ -65,6 +65,13 @@ public:
     TRxGIFAnimator* cellView(int cell) const { return cellViews_.at(static_cast<size_t>(cell - 1)); }
     TPanel* cellPanel(int cell) const { return cellPanels_.at(static_cast<size_t>(cell - 1)); }
 
+    // The window's size with its frame, and the content of its client area, status bar
+    // included: a smaller client area scrolls it, a larger one shows background.
+    static constexpr QSize kOuterSize{590, 416};
+    static constexpr QSize kContentSize{577, 380};
+    // The font every control uses except the status bar.
+    static QFont windowFont();
+
 private:
     void cellClick(int cell);
     void setCellsEnabled(bool enabled);
