@@ -56,18 +56,28 @@ TLabel::TLabel(const QString& caption, QWidget* parent)
     : QLabel(caption, parent) {}
 
 TStatusBar::TStatusBar(QWidget* parent)
-    : QStatusBar(parent)
-    , field_(new QLabel(this)) {
+    : QWidget(parent)
+    , field_(new QLabel(this))
+    , grip_(new QSizeGrip(this)) {
     // Every property set, so the window's own font never reaches the bar.
-    QFont barFont = QApplication::font(this);
+    QFont barFont = QApplication::font("QStatusBar");
     barFont.setResolveMask(QFont::AllPropertiesResolved);
     setFont(barFont);
-    setSizeGripEnabled(true);
-    resize(width(), kDefaultHeight);
     field_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field_->setLineWidth(1);
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     field_->setTextFormat(Qt::PlainText);
-    addWidget(field_, 1);
+    field_->setIndent(2);
+    resize(width(), kDefaultHeight);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent*) {
+    // The field reaches to the bar's right end; the grip sits in its bottom-right corner.
+    field_->setGeometry(0, 2, width(), height() - 2);
+    const QSize gripSize = grip_->sizeHint().boundedTo(QSize(height() - 2, height() - 2));
+    grip_->setGeometry(width() - gripSize.width(), height() - gripSize.height(), gripSize.width(),
+                       gripSize.height());
+    grip_->raise();
 }
 
 QString TStatusBar::panelText(int index) const {

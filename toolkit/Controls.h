@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
+#include <QSizeGrip>
 #include <QStringList>
 #include <vector>
 
@@ -46,18 +46,23 @@ public:
 
 // A status bar with one field that spans the whole bar: lowered border, text on the left,
 // a size grip at the right end. It keeps the system's status-bar font whatever its window uses.
-class TStatusBar : public QStatusBar, public TTagged {
+class TStatusBar : public QWidget, public TTagged {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget* parent);
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
     QLabel* panel(int index) const { return index == 0 ? field_ : nullptr; }
+    QSizeGrip* sizeGrip() const { return grip_; }
 
     static constexpr int kDefaultHeight = 19;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QLabel* field_;
+    QSizeGrip* grip_;
 };
 
 // An untitled frame in the flat group style.

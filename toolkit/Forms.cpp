@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 
@@ -152,6 +153,7 @@ void TForm::Show(TShowCommand command) {
         show();
         break;
     case TShowCommand::Maximized:
+        maximizedByStartUp_ = true;
         showMaximized();
         break;
     case TShowCommand::Minimized:
@@ -162,6 +164,25 @@ void TForm::Show(TShowCommand command) {
         raise();
         activateWindow();
     }
+}
+
+bool TForm::canMaximize() const {
+    // Without CustomizeWindowHint a window has the platform's full set of title-bar buttons.
+    const Qt::WindowFlags flags = windowFlags();
+    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowMaximizeButtonHint);
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || canMaximize())
+        return;
+    if (!(windowState() & Qt::WindowMaximized)) {
+        maximizedByStartUp_ = false;
+        return;
+    }
+    // Some window managers offer to maximize whatever the hints say; the form undoes it.
+    if (!maximizedByStartUp_)
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
 }
 
 void TForm::Close() {

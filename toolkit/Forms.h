@@ -32,7 +32,10 @@ public:
     TNotifyEvent OnCreate;
     void DoCreate() noexcept { fireEvent(OnCreate, this); }
 
+    // Maximized is honoured even for a form that has nothing to maximize it with; once restored,
+    // such a form is never maximized again, whatever the window manager offers.
     void Show(TShowCommand command = TShowCommand::Normal);
+    bool canMaximize() const;
     void Close();
 
     // Shows the form modally and returns its ModalResult once it is closed. The other windows
@@ -74,6 +77,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -86,6 +90,7 @@ private:
     int modalResult_ = 0;
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
+    bool maximizedByStartUp_ = false;
     QScrollArea* scroller_ = nullptr;
     QWidget* client_ = nullptr;
     std::vector<QPointer<QWidget>> bottomAligned_;

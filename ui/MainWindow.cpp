@@ -24,6 +24,13 @@ constexpr int kBoardMargin = 16;
 constexpr int kCellSize = 100;
 } // namespace
 
+QIcon TForm1::icon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 72, 128})
+        icon.addFile(QStringLiteral(":/icons/tarvelon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 QFont TForm1::windowFont() {
     // Stands for "MS Sans Serif" 8 pt: a sans font with Cyrillic that every install brings.
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -38,7 +45,7 @@ TForm1::TForm1() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Тарвелон 1.1"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelon.png")));
+    setWindowIcon(icon());
     setContextMenuPolicy(Qt::NoContextMenu);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));

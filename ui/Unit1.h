@@ -5,6 +5,9 @@
 #include "toolkit/Forms.h"
 #include "toolkit/RxGIFAnimator.h"
 
+#include <QFont>
+#include <QIcon>
+#include <QSize>
 #include <array>
 #include <cstdint>
 
@@ -71,6 +74,8 @@ public:
     static constexpr QSize kContentSize{577, 380};
     // The font every control uses except the status bar.
     static QFont windowFont();
+    // The title bar's icon: a glossy round yellow button with a white power symbol.
+    static QIcon icon();
 
 private:
     void cellClick(int cell);
