@@ -94,11 +94,22 @@ TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title)
     setFlat(false);
 }
 
+namespace {
+// A radio item reacts over its whole width, not only over its circle and its text.
+class TRzRadioItem : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
+} // namespace
+
 TRzRadioGroup::TRzRadioGroup(const QString& title, const QStringList& items, QWidget* parent)
     : QGroupBox(title, parent) {
     group_.setExclusive(true);
     for (const QString& text : items) {
-        auto* button = new QRadioButton(text, this);
+        auto* button = new TRzRadioItem(text, this);
         // A press gives an item the focus; Tab never reaches the group.
         button->setFocusPolicy(Qt::ClickFocus);
         group_.addButton(button, static_cast<int>(items_.size()));

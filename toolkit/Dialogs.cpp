@@ -1,6 +1,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Forms.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -34,7 +35,8 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
     auto box = createMessageBox(request);
     box->adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box->frameGeometry();
+        // Before it is shown the box has no frame yet: centre it as if it had a classic one.
+        QRect frame = box->geometry().marginsAdded(TForm::kClassicFrame);
         frame.moveCenter(screen->geometry().center());
         box->move(frame.topLeft());
     }

@@ -84,6 +84,8 @@ TForm1::TForm1() {
         view->Animate = true;
         view->Center = true;
         view->OnClick = bindHandler(this, handlers[i]);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        view->setObjectName(QStringLiteral("RxGIFAnimator%1").arg(i + 1));
         *panels[i] = panel;
         *views[i] = view;
         cellPanels_[i] = panel;
@@ -115,6 +117,17 @@ TForm1::TForm1() {
 
     StatusBar1->resize(kContentSize.width(), TStatusBar::kDefaultHeight);
     alignBottom(StatusBar1);
+
+    // Named as in the form's design, so that tools and tests can find each control.
+    setObjectName(QStringLiteral("Form1"));
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
+    RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
+    RzGroupBox3->setObjectName(QStringLiteral("RzGroupBox3"));
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button1->setObjectName(QStringLiteral("Button1"));
 
     OnCreate = bindHandler(this, &TForm1::FormCreate);
 }
