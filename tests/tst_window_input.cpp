@@ -111,8 +111,7 @@ void WindowInputTest::radioGroupReportsOnlyNewSelectionsByTheUser_data() {
     QTest::addColumn<int>("itemIndex");
     QTest::addRow("click on an unselected item") << QStringList{"click 0"} << QList<int>{0} << 0;
     QTest::addRow("click on the other item") << QStringList{"click 1"} << QList<int>{1} << 1;
-    QTest::addRow("release outside selects nothing")
-        << QStringList{"releaseOutside 0"} << QList<int>{} << -1;
+    QTest::addRow("release outside selects nothing") << QStringList{"releaseOutside 0"} << QList<int>{} << -1;
     QTest::addRow("press on the selected item") << QStringList{"click 0", "click 0"} << QList<int>{0} << 0;
     QTest::addRow("switch to the other item") << QStringList{"click 0", "click 1"} << QList<int>{0, 1} << 1;
     QTest::addRow("cleared in code, not reported")
@@ -234,9 +233,11 @@ void WindowInputTest::buttonKeys_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("asked");
-    QTest::addRow("Enter on the exit button") << "Button3" << int(Qt::Key_Return) << QStringList{kExitQuestion};
+    QTest::addRow("Enter on the exit button")
+        << "Button3" << int(Qt::Key_Return) << QStringList{kExitQuestion};
     QTest::addRow("keypad Enter") << "Button3" << int(Qt::Key_Enter) << QStringList{kExitQuestion};
-    QTest::addRow("Space on the exit button") << "Button3" << int(Qt::Key_Space) << QStringList{kExitQuestion};
+    QTest::addRow("Space on the exit button")
+        << "Button3" << int(Qt::Key_Space) << QStringList{kExitQuestion};
     QTest::addRow("Esc is no cancel button") << "Button3" << int(Qt::Key_Escape) << QStringList{};
     QTest::addRow("Enter on new game asks nothing") << "Button4" << int(Qt::Key_Return) << QStringList{};
     QTest::addRow("Enter with no focused button") << "" << int(Qt::Key_Return) << QStringList{};

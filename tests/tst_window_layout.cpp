@@ -2,10 +2,10 @@
 #include "support/GameFixture.h"
 
 #include <QApplication>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 namespace {
@@ -49,14 +49,22 @@ void WindowLayoutTest::controlSitsWhereTheLayoutPutsIt_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("container"); // "window": the client area
     QTest::addColumn<QRect>("bounds");
-    QTest::addRow("StatusBar1") << "StatusBar1" << "window" << QRect(0, 361, 577, 19);
-    QTest::addRow("RzGroupBox1") << "RzGroupBox1" << "window" << QRect(8, 8, 353, 353);
-    QTest::addRow("RzGroupBox2") << "RzGroupBox2" << "window" << QRect(368, 8, 209, 73);
-    QTest::addRow("RzRadioGroup1") << "RzRadioGroup1" << "RzGroupBox2" << QRect(8, 8, 193, 57);
-    QTest::addRow("RzGroupBox3") << "RzGroupBox3" << "window" << QRect(368, 88, 209, 273);
-    QTest::addRow("Button4") << "Button4" << "RzGroupBox3" << QRect(16, 24, 177, 57);
-    QTest::addRow("Button1") << "Button1" << "RzGroupBox3" << QRect(16, 112, 177, 57);
-    QTest::addRow("Button3") << "Button3" << "RzGroupBox3" << QRect(16, 200, 177, 57);
+    QTest::addRow("StatusBar1") << "StatusBar1"
+                                << "window" << QRect(0, 361, 577, 19);
+    QTest::addRow("RzGroupBox1") << "RzGroupBox1"
+                                 << "window" << QRect(8, 8, 353, 353);
+    QTest::addRow("RzGroupBox2") << "RzGroupBox2"
+                                 << "window" << QRect(368, 8, 209, 73);
+    QTest::addRow("RzRadioGroup1") << "RzRadioGroup1"
+                                   << "RzGroupBox2" << QRect(8, 8, 193, 57);
+    QTest::addRow("RzGroupBox3") << "RzGroupBox3"
+                                 << "window" << QRect(368, 88, 209, 273);
+    QTest::addRow("Button4") << "Button4"
+                             << "RzGroupBox3" << QRect(16, 24, 177, 57);
+    QTest::addRow("Button1") << "Button1"
+                             << "RzGroupBox3" << QRect(16, 112, 177, 57);
+    QTest::addRow("Button3") << "Button3"
+                             << "RzGroupBox3" << QRect(16, 200, 177, 57);
     const QList<QRect> views = {{0, 0, 100, 97},  {0, 0, 105, 105}, {0, 0, 105, 105},
                                 {-8, 0, 107, 97}, {0, 0, 100, 100}, {0, 0, 100, 100},
                                 {0, 0, 100, 100}, {0, 0, 100, 100}, {0, 0, 100, 100}};
@@ -107,8 +115,8 @@ void WindowLayoutTest::captionsAndTexts() {
     QCOMPARE(Form1->Button4->text(), QStringLiteral("Начать новую игру"));
     QCOMPARE(Form1->Button1->text(), QStringLiteral("О программе"));
     QCOMPARE(Form1->Button3->text(), QStringLiteral("Выход из игры"));
-    for (const QString& title : {Form1->RzGroupBox1->title(), Form1->RzGroupBox2->title(),
-                                 Form1->RzGroupBox3->title()})
+    for (const QString& title :
+         {Form1->RzGroupBox1->title(), Form1->RzGroupBox2->title(), Form1->RzGroupBox3->title()})
         QVERIFY(title.isEmpty());
     for (QWidget* widget : Form1->findChildren<QWidget*>()) {
         if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -151,9 +159,9 @@ void WindowLayoutTest::fontStandsForMsSansSerifExceptInTheStatusBar() {
     QCOMPARE(font.pointSize(), 8);
     QVERIFY(QFontMetrics(font).inFontUcs4(U'ё'));
     QCOMPARE(Form1->font(), font);
-    for (QWidget* widget : {static_cast<QWidget*>(Form1->RzRadioGroup1->item(0)),
-                            static_cast<QWidget*>(Form1->RzRadioGroup1), static_cast<QWidget*>(Form1->Button3),
-                            static_cast<QWidget*>(Form1->Panel5)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(Form1->RzRadioGroup1->item(0)), static_cast<QWidget*>(Form1->RzRadioGroup1),
+          static_cast<QWidget*>(Form1->Button3), static_cast<QWidget*>(Form1->Panel5)})
         QCOMPARE(widget->font(), font);
     const QFont barFont = QApplication::font("QStatusBar");
     QCOMPARE(Form1->StatusBar1->font().family(), barFont.family());
@@ -289,8 +297,7 @@ void WindowLayoutTest::scrollBarsOnlyBelowTheContent() {
     QVERIFY(client()->width() >= 577);
     QVERIFY(client()->height() >= 380);
     // The status bar lies along the content's bottom and spans it, scrolled with the rest.
-    QCOMPARE(Form1->StatusBar1->geometry(),
-             QRect(0, client()->height() - 19, client()->width(), 19));
+    QCOMPARE(Form1->StatusBar1->geometry(), QRect(0, client()->height() - 19, client()->width(), 19));
     if (vertical) {
         QCOMPARE(client()->height(), 380);
         scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());

@@ -4,7 +4,9 @@
 #include "toolkit/Forms.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -40,7 +42,16 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
         frame.moveCenter(screen->geometry().center());
         box->move(frame.topLeft());
     }
+    // The window that was active gets the activation and its focus back once the box is answered,
+    // whether or not the platform hands them back by itself.
+    const QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     box->exec();
+    if (activeWindow && activeWindow->isVisible()) {
+        activeWindow->activateWindow();
+        if (focused && focused->window() == activeWindow)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
     const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
     return answer == QMessageBox::NoButton ? request.escapeButton : answer;
 }

@@ -54,7 +54,8 @@ QImage drawButton(int size) {
     const qreal radius = s * 0.24;
     const QRectF ring(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     painter.drawArc(ring, 120 * 16, 300 * 16);
-    painter.drawLine(QPointF(centre.x(), centre.y() - radius * 1.35), QPointF(centre.x(), centre.y() - radius * 0.25));
+    painter.drawLine(QPointF(centre.x(), centre.y() - radius * 1.35),
+                     QPointF(centre.x(), centre.y() - radius * 0.25));
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -95,7 +96,8 @@ QByteArray sixteenColourIcon(const QImage& picture) {
         for (int x = 0; x < size; ++x) {
             const QRgb pixel = picture.pixel(x, y);
             if (qAlpha(pixel) < 128) {
-                mask[row * maskRowBytes + x / 8] = static_cast<char>(mask[row * maskRowBytes + x / 8] | (0x80 >> (x % 8)));
+                mask[row * maskRowBytes + x / 8] =
+                    static_cast<char>(mask[row * maskRowBytes + x / 8] | (0x80 >> (x % 8)));
                 continue;
             }
             const int index = nearestClassicColour(pixel);
@@ -110,8 +112,8 @@ QByteArray sixteenColourIcon(const QImage& picture) {
     // Icon directory: reserved, type 1 (icon), one image.
     out << quint16(0) << quint16(1) << quint16(1);
     // Directory entry: width, height, colours, reserved, planes, bits, size, offset.
-    out << quint8(size) << quint8(size) << quint8(16) << quint8(0) << quint16(1) << quint16(4)
-        << bitmapBytes << quint32(6 + 16);
+    out << quint8(size) << quint8(size) << quint8(16) << quint8(0) << quint16(1) << quint16(4) << bitmapBytes
+        << quint32(6 + 16);
     // Bitmap header; the height counts the colour bitmap and the mask.
     out << quint32(40) << qint32(size) << qint32(size * 2) << quint16(1) << quint16(4) << quint32(0)
         << quint32(colours.size() + mask.size()) << qint32(0) << qint32(0) << quint32(16) << quint32(0);
