@@ -98,7 +98,8 @@ expect_box() {
     wait_until 10 active_is "$1" || fail "expected the box \"$1\", active: $(xdotool getactivewindow getwindowname)"
 }
 expect_no_box() {
-    sleep 0.5
+    # Longer than a double-click, so that the next click on the same cell is a click of its own.
+    sleep 0.8
     active_is "Тарвелон 1.1" || fail "unexpected box: $(xdotool getactivewindow getwindowname 2>/dev/null)"
 }
 answer() {
