@@ -265,6 +265,13 @@ void WindowLayoutTest::outerSizeFollowsTheReportedFrame() {
     // The user's own size is kept when the frame changes no more.
     form.resize(700, 500);
     QTRY_COMPARE(form.size(), QSize(700, 500));
+    // A form sized by its client area keeps that size under any frame.
+    TForm clientSized;
+    clientSized.resize(300, 200);
+    clientSized.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clientSized));
+    QCOMPARE(clientSized.windowHandle()->frameMargins(), reported);
+    QCOMPARE(clientSized.size(), QSize(300, 200));
 }
 
 void WindowLayoutTest::scrollBarsOnlyBelowTheContent_data() {

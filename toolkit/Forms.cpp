@@ -40,6 +40,7 @@ TForm::~TForm() {
 }
 
 void TForm::setOuterSize(int width, int height) {
+    keepsOuterSize_ = true;
     resize(QSize(width, height).shrunkBy(frame_));
 }
 
@@ -124,6 +125,8 @@ void TForm::followWindowManagerFrame() {
         return;
     const QSize outer = OuterSize();
     frame_ = reported;
+    if (!keepsOuterSize_)
+        return;
     // A maximized or minimized window's size is the window manager's, not the form's.
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;

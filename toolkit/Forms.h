@@ -48,8 +48,8 @@ public:
     void setModalResult(int result);
 
     // The size of the window with the window manager's frame. Until the window manager reports
-    // its frame, a classic frame is assumed; once it does, the client area is adjusted so that
-    // the outer size stays.
+    // its frame, a classic frame is assumed; once it does, the client area of a form whose outer
+    // size was set is adjusted so that the outer size stays.
     void setOuterSize(int width, int height);
     QSize OuterSize() const;
     QMargins frameAssumed() const { return frame_; }
@@ -90,6 +90,7 @@ private:
     int modalResult_ = 0;
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
+    bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     bool maximizedByStartUp_ = false;
     QScrollArea* scroller_ = nullptr;
     QWidget* client_ = nullptr;
