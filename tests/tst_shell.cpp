@@ -112,7 +112,8 @@ void ShellTest::startUpRunsInOrderAndClosingEndsTheProgram_data() {
     QTest::addRow("Close() from a reaction") << "Close";
     QTest::addRow("close box, Alt+F4, window menu, taskbar Close") << "close event";
     QTest::addRow("closed twice while ending") << "twice";
-    QTest::addRow("log-off: the session ends the application") << "quit";
+    QTest::addRow("the application told to quit") << "quit";
+    QTest::addRow("log-off: the session manager's quit event") << "quit event";
 }
 
 void ShellTest::startUpRunsInOrderAndClosingEndsTheProgram() {
@@ -127,7 +128,10 @@ void ShellTest::startUpRunsInOrderAndClosingEndsTheProgram() {
             mainForm->close();
         else if (path == QLatin1String("quit"))
             QCoreApplication::quit();
-        else
+        else if (path == QLatin1String("quit event")) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+        } else
             mainForm->Close();
         if (path == QLatin1String("twice"))
             mainForm->Close();
