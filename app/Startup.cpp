@@ -1,27 +1,73 @@
 #include "app/Startup.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QIcon>
+#include <QSessionManager>
 #include <exception>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+TShowCommand startupShowCommand() {
+#ifdef Q_OS_WIN
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    GetStartupInfoW(&startup);
+    if (startup.dwFlags & STARTF_USESHOWWINDOW) {
+        switch (startup.wShowWindow) {
+        case SW_SHOWMAXIMIZED:
+            return TShowCommand::Maximized;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            return TShowCommand::Minimized;
+        default:
+            break;
+        }
+    }
+#endif
+    return TShowCommand::Normal;
+}
+
+int runApplication(TApplication& application, TShowCommand show,
+                   const std::function<void(TApplication&)>& createForms) {
+    try {
+        createForms(application);
+    } catch (const std::exception& error) {
+        // Without its windows the program cannot run at all: the fatal error box, then exit.
+        MessageBoxRequest fatal;
+        fatal.caption = application.Title();
+        fatal.text = application.reportText(QString::fromLocal8Bit(error.what()));
+        fatal.icon = QMessageBox::Critical;
+        fatal.defaultButton = QMessageBox::Ok;
+        fatal.escapeButton = QMessageBox::Ok;
+        showMessageBox(fatal);
+        application.DestroyForms();
+        return 1;
+    }
+    application.Run(show);
+    application.DestroyForms();
+    return 0;
+}
 
 int runTarvelon(int& argc, char** argv) {
     QApplication qtApplication(argc, argv);
     TApplication application;
-    try {
-        application.CreateForm(Form1);
-        application.CreateForm(AboutBox);
-    } catch (const std::exception& error) {
-        // Without its windows the program cannot run at all.
-        QMessageBox::critical(nullptr, application.Title(), QString::fromLocal8Bit(error.what()));
-        return 1;
-    }
-    application.Run();
-    application.DestroyForms();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelon.ico")));
+    // At log-off the program has nothing to save and agrees at once; the session's end then
+    // closes the main window, which ends the program.
+    QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+    const int exitCode = runApplication(application, startupShowCommand(), [](TApplication& app) {
+        app.CreateForm(Form1);
+        app.CreateForm(AboutBox);
+    });
     AboutBox = nullptr;
     Form1 = nullptr;
-    return 0;
+    return exitCode;
 }

@@ -31,6 +31,12 @@ void ReportTest::titleFromFileName_data() {
                                 << "Tarvelon";
     QTest::addRow("cyrillic") << "/opt/ТАРВЕЛОН.EXE"
                               << "Тарвелон";
+    QTest::addRow("folder with dots dropped") << "/home/a.b/games.d/Tarvelon.Game.exe"
+                                              << "Tarvelon";
+    QTest::addRow("single letter") << "C:\\x.exe"
+                                   << "x";
+    QTest::addRow("lower first letter kept") << "/usr/games/tARVELON"
+                                             << "tarvelon";
 }
 
 void ReportTest::titleFromFileName() {

@@ -43,9 +43,9 @@ void TApplication::adoptForm(std::unique_ptr<TForm> form) {
     created->DoCreate();
 }
 
-int TApplication::Run() {
+int TApplication::Run(TShowCommand show) {
     if (TForm* main = MainForm())
-        main->Show();
+        main->Show(show);
     if (terminated_)
         return 0;
     return QApplication::exec();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "toolkit/Forms.h"
+
 #include <QString>
 #include <exception>
 #include <memory>
 #include <vector>
-
-class TForm;
 
 // The application object: the title the system shows for the program, the forms it owns,
 // the end of the program and the report of errors that escape an event handler.
@@ -34,8 +34,9 @@ public:
 
     TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
-    // Shows the main form and runs the message loop until the program is told to end.
-    int Run();
+    // Shows the main form as the program was told to show it, and runs the message loop until
+    // the program is told to end.
+    int Run(TShowCommand show = TShowCommand::Normal);
 
     // Asks the program to end: the message loop stops once the running handler returns.
     void Terminate();

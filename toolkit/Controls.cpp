@@ -1,5 +1,7 @@
 #include "toolkit/Controls.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPalette>
 
 TPanel::TPanel(QWidget* parent)
@@ -17,18 +19,65 @@ void TPanel::setColor(const QColor& color) {
 
 TButton::TButton(const QString& caption, QWidget* parent)
     : QPushButton(caption, parent) {
+    setAutoDefault(false);
+    setDefault(false);
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] { fireEvent(OnClick, this); });
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A focused push button clicks on Enter, as on Space, without being the default button.
+        if (!event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            click();
+            return;
+        }
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        event->accept();
+        focusNextPrevChild(true);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        event->accept();
+        focusNextPrevChild(false);
+        return;
+    default:
+        break;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 TLabel::TLabel(const QString& caption, QWidget* parent)
     : QLabel(caption, parent) {}
 
 TStatusBar::TStatusBar(QWidget* parent)
-    : QStatusBar(parent)
-    , field_(new QLabel(this)) {
+    : QWidget(parent)
+    , field_(new QLabel(this))
+    , grip_(new QSizeGrip(this)) {
+    // Every property set, so the window's own font never reaches the bar.
+    QFont barFont = QApplication::font("QStatusBar");
+    barFont.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(barFont);
     field_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field_->setLineWidth(1);
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    addWidget(field_, 1);
+    field_->setTextFormat(Qt::PlainText);
+    field_->setIndent(2);
+    resize(width(), kDefaultHeight);
+}
+
+void TStatusBar::resizeEvent(QResizeEvent*) {
+    // The field reaches to the bar's right end; the grip sits in its bottom-right corner.
+    field_->setGeometry(0, 2, width(), height() - 2);
+    const QSize gripSize = grip_->sizeHint().boundedTo(QSize(height() - 2, height() - 2));
+    grip_->setGeometry(width() - gripSize.width(), height() - gripSize.height(), gripSize.width(),
+                       gripSize.height());
+    grip_->raise();
 }
 
 QString TStatusBar::panelText(int index) const {
@@ -45,13 +94,27 @@ TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title)
     setFlat(false);
 }
 
+namespace {
+// A radio item reacts over its whole width, not only over its circle and its text.
+class TRzRadioItem : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+};
+} // namespace
+
 TRzRadioGroup::TRzRadioGroup(const QString& title, const QStringList& items, QWidget* parent)
     : QGroupBox(title, parent) {
     group_.setExclusive(true);
     for (const QString& text : items) {
-        auto* button = new QRadioButton(text, this);
+        auto* button = new TRzRadioItem(text, this);
+        // A press gives an item the focus; Tab never reaches the group.
+        button->setFocusPolicy(Qt::ClickFocus);
         group_.addButton(button, static_cast<int>(items_.size()));
         items_.push_back(button);
+        // Only a change to selected is a choice: a press on the selected item toggles nothing.
         connect(button, &QRadioButton::toggled, this, [this](bool checked) {
             if (checked && !settingInCode_)
                 fireEvent(OnClick, this);
@@ -86,7 +149,8 @@ void TRzRadioGroup::resizeEvent(QResizeEvent* event) {
 void TRzRadioGroup::layoutItems() {
     if (items_.empty())
         return;
-    const QRect area = contentsRect().adjusted(8, 14, -8, -2);
+    // The items share the room below the title in one column, each as high as a row.
+    const QRect area = contentsRect().adjusted(8, 0, -8, -2);
     const int rowHeight = area.height() / itemCount();
     for (int i = 0; i < itemCount(); ++i)
         item(i)->setGeometry(area.left(), area.top() + i * rowHeight, area.width(), rowHeight);

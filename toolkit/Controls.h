@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
+#include <QSizeGrip>
 #include <QStringList>
 #include <vector>
 
@@ -26,11 +26,16 @@ public:
 };
 
 // A push button; a click is a press and release over it, or Space or Enter while focused.
+// It is never a default or cancel button. The arrow keys move the focus on to the next or
+// previous tab stop of the window, Right and Down forward, Left and Up back.
 class TButton : public QPushButton, public TTagged {
     Q_OBJECT
 public:
     TButton(const QString& caption, QWidget* parent);
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class TLabel : public QLabel, public TTagged {
@@ -39,16 +44,25 @@ public:
     TLabel(const QString& caption, QWidget* parent);
 };
 
-// A status bar with one field that spans the whole bar.
-class TStatusBar : public QStatusBar, public TTagged {
+// A status bar with one field that spans the whole bar: lowered border, text on the left,
+// a size grip at the right end. It keeps the system's status-bar font whatever its window uses.
+class TStatusBar : public QWidget, public TTagged {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget* parent);
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
+    QLabel* panel(int index) const { return index == 0 ? field_ : nullptr; }
+    QSizeGrip* sizeGrip() const { return grip_; }
+
+    static constexpr int kDefaultHeight = 19;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QLabel* field_;
+    QSizeGrip* grip_;
 };
 
 // An untitled frame in the flat group style.
@@ -58,14 +72,18 @@ public:
     explicit TRzGroupBox(QWidget* parent, const QString& title = QString());
 };
 
-// A titled frame of radio items, one column. It reports a click each time an item becomes
-// the selected one through the user; setting ItemIndex in code reports nothing.
+// A titled frame of radio items, one column. It reports a click each time an unselected item
+// becomes the selected one through the user (a press and release over it, or the arrow keys);
+// a press on the selected item and setting ItemIndex in code report nothing. Disabled, its
+// items take no input and the selected one stays shown. The items take the focus only from
+// a press: the keyboard never tabs into the group.
 class TRzRadioGroup : public QGroupBox, public TTagged {
     Q_OBJECT
 public:
     TRzRadioGroup(const QString& title, const QStringList& items, QWidget* parent);
 
-    // -1 while nothing is selected, else the index of the selected item.
+    // -1 while nothing is selected, else the index of the selected item. Any index outside
+    // the items clears the selection.
     int ItemIndex() const;
     void setItemIndex(int index);
 

@@ -1,9 +1,12 @@
 #include "toolkit/Dialogs.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/Forms.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -34,11 +37,21 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
     auto box = createMessageBox(request);
     box->adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box->frameGeometry();
+        // Before it is shown the box has no frame yet: centre it as if it had a classic one.
+        QRect frame = box->geometry().marginsAdded(TForm::kClassicFrame);
         frame.moveCenter(screen->geometry().center());
         box->move(frame.topLeft());
     }
+    // The window that was active gets the activation and its focus back once the box is answered,
+    // whether or not the platform hands them back by itself.
+    const QPointer<QWidget> activeWindow = QApplication::activeWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     box->exec();
+    if (activeWindow && activeWindow->isVisible()) {
+        activeWindow->activateWindow();
+        if (focused && focused->window() == activeWindow)
+            focused->setFocus(Qt::ActiveWindowFocusReason);
+    }
     const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
     return answer == QMessageBox::NoButton ? request.escapeButton : answer;
 }

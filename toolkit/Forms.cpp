@@ -5,6 +5,31 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+namespace {
+// The content of a scrolling client area: never smaller than its designed size, so a smaller
+// window scrolls it, while a larger one stretches it.
+class ScrollingClient : public QWidget {
+public:
+    ScrollingClient(const QSize& contentSize, std::function<void()> resized)
+        : resized_(std::move(resized)) {
+        setMinimumSize(contentSize);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { resized_(); }
+
+private:
+    std::function<void()> resized_;
+};
+} // namespace
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window) {}
@@ -14,10 +39,153 @@ TForm::~TForm() {
         modalLoop_->exit(mrCancel);
 }
 
-void TForm::Show() {
-    show();
-    raise();
-    activateWindow();
+void TForm::setOuterSize(int width, int height) {
+    keepsOuterSize_ = true;
+    resize(QSize(width, height).shrunkBy(frame_));
+}
+
+QSize TForm::OuterSize() const {
+    return size().grownBy(frame_);
+}
+
+QPoint TForm::centredOrigin(const QSize& area, const QSize& outer) {
+    // Halves rounded down; a window larger than the area starts at its top-left corner.
+    const auto half = [](int space) { return space < 0 ? 0 : space / 2; };
+    return {half(area.width() - outer.width()), half(area.height() - outer.height())};
+}
+
+void TForm::setScrollingClient(const QSize& contentSize) {
+    if (scroller_)
+        return;
+    scroller_ = new QScrollArea(this);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setWidgetResizable(true);
+    // The scroll area is only the form's client area: no tab stop, no menus of its own.
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    scroller_->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QScrollBar* bar : {scroller_->horizontalScrollBar(), scroller_->verticalScrollBar()}) {
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    scroller_->viewport()->setBackgroundRole(QPalette::Window);
+    scroller_->viewport()->setAutoFillBackground(true);
+    client_ = new ScrollingClient(contentSize, [this] { placeBottomAligned(); });
+    client_->setBackgroundRole(QPalette::Window);
+    client_->setAutoFillBackground(true);
+    scroller_->setWidget(client_);
+    scroller_->setGeometry(rect());
+}
+
+void TForm::alignBottom(QWidget* control) {
+    bottomAligned_.push_back(control);
+    placeBottomAligned();
+}
+
+void TForm::placeBottomAligned() {
+    QWidget* area = Client();
+    int bottom = area->height();
+    for (const QPointer<QWidget>& control : bottomAligned_) {
+        if (!control)
+            continue;
+        const int height = control->height();
+        control->setGeometry(0, bottom - height, area->width(), height);
+        bottom -= height;
+    }
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // No layout: the scroll area simply covers the window, so the form gets no minimum size.
+    if (scroller_)
+        scroller_->setGeometry(rect());
+    else
+        placeBottomAligned();
+}
+
+void TForm::placeOnFirstShow() {
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || Position == poDesigned)
+        return;
+    const QRect area = Position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
+    // A top-level widget's position is that of its frame.
+    move(centredOrigin(area.size(), OuterSize()));
+}
+
+void TForm::followWindowManagerFrame() {
+    // The window manager reports its frame only once the window is on the screen; the outer size
+    // is what the form keeps, so the client area takes up the difference.
+    const QWindow* window = windowHandle();
+    if (!window || !isVisible())
+        return;
+    const QMargins reported = window->frameMargins();
+    if (reported.isNull() || reported == frame_)
+        return;
+    const QSize outer = OuterSize();
+    frame_ = reported;
+    if (!keepsOuterSize_)
+        return;
+    // A maximized or minimized window's size is the window manager's, not the form's.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    resize(outer.shrunkBy(frame_));
+}
+
+bool TForm::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+    case QEvent::Expose:
+        if (isWindow())
+            followWindowManagerFrame();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TForm::Show(TShowCommand command) {
+    placeOnFirstShow();
+    switch (command) {
+    case TShowCommand::Normal:
+        show();
+        break;
+    case TShowCommand::Maximized:
+        maximizedByStartUp_ = true;
+        showMaximized();
+        break;
+    case TShowCommand::Minimized:
+        showMinimized();
+        break;
+    }
+    if (command != TShowCommand::Minimized) {
+        raise();
+        activateWindow();
+    }
+}
+
+bool TForm::canMaximize() const {
+    // Without CustomizeWindowHint a window has the platform's full set of title-bar buttons.
+    const Qt::WindowFlags flags = windowFlags();
+    return !(flags & Qt::CustomizeWindowHint) || (flags & Qt::WindowMaximizeButtonHint);
+}
+
+void TForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || canMaximize())
+        return;
+    if (!(windowState() & Qt::WindowMaximized)) {
+        maximizedByStartUp_ = false;
+        return;
+    }
+    // Some window managers offer to maximize whatever the hints say; the form undoes it.
+    if (!maximizedByStartUp_)
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
 }
 
 void TForm::Close() {

@@ -2,9 +2,23 @@
 
 #include "toolkit/Events.h"
 
+#include <QMargins>
+#include <QPointer>
 #include <QWidget>
+#include <vector>
 
 class QEventLoop;
+class QScrollArea;
+
+// Where a form goes the first time it is shown.
+enum TPosition {
+    poDesigned,      // where it was put
+    poDesktopCenter, // centred on the rectangle that covers all monitors
+    poScreenCenter,  // centred on the primary screen
+};
+
+// How the program was told to show its main window when it was started.
+enum class TShowCommand { Normal, Maximized, Minimized };
 
 // A top-level window of the program. Closing the main form ends the program; closing a form
 // shown modally ends its modal run; any other form is hidden.
@@ -18,7 +32,10 @@ public:
     TNotifyEvent OnCreate;
     void DoCreate() noexcept { fireEvent(OnCreate, this); }
 
-    void Show();
+    // Maximized is honoured even for a form that has nothing to maximize it with; once restored,
+    // such a form is never maximized again, whatever the window manager offers.
+    void Show(TShowCommand command = TShowCommand::Normal);
+    bool canMaximize() const;
     void Close();
 
     // Shows the form modally and returns its ModalResult once it is closed. The other windows
@@ -30,10 +47,52 @@ public:
     int ModalResult() const { return modalResult_; }
     void setModalResult(int result);
 
+    // The size of the window with the window manager's frame. Until the window manager reports
+    // its frame, a classic frame is assumed; once it does, the client area of a form whose outer
+    // size was set is adjusted so that the outer size stays.
+    void setOuterSize(int width, int height);
+    QSize OuterSize() const;
+    QMargins frameAssumed() const { return frame_; }
+
+    // The frame a window has before the window manager says otherwise: a 4-pixel sizing border
+    // and a 19-pixel title bar.
+    static constexpr QMargins kClassicFrame{4, 23, 4, 4};
+
+    TPosition Position = poDesigned;
+
+    // Where a window of the given outer size goes when centred in an area: half the free space,
+    // rounded down, never below 0.
+    static QPoint centredOrigin(const QSize& area, const QSize& outer);
+
+    // Gives the form a client area that scrolls: the controls live on Client(), which is never
+    // smaller than contentSize; a larger window stretches it. Without this the form itself is
+    // the client area.
+    void setScrollingClient(const QSize& contentSize);
+    QWidget* Client() const { return client_ ? client_ : const_cast<TForm*>(this); }
+    QScrollArea* scrollArea() const { return scroller_; }
+
+    // Keeps a control along the bottom edge of the client area, stretched over its full width,
+    // with its own height.
+    void alignBottom(QWidget* control);
+
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeOnFirstShow();
+    void followWindowManagerFrame();
+    void placeBottomAligned();
+
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = 0;
+    QMargins frame_ = kClassicFrame;
+    bool shownBefore_ = false;
+    bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
+    bool maximizedByStartUp_ = false;
+    QScrollArea* scroller_ = nullptr;
+    QWidget* client_ = nullptr;
+    std::vector<QPointer<QWidget>> bottomAligned_;
 };

@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include <QIcon>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -22,14 +24,42 @@ constexpr int kBoardMargin = 16;
 constexpr int kCellSize = 100;
 } // namespace
 
-TForm1::TForm1() {
-    setWindowTitle(QStringLiteral("Тарвелон 1.1"));
-    resize(590, 416);
+QIcon TForm1::icon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 72, 128})
+        icon.addFile(QStringLiteral(":/icons/tarvelon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
-    StatusBar1 = new TStatusBar(this);
+QFont TForm1::windowFont() {
+    // Stands for "MS Sans Serif" 8 pt: a sans font with Cyrillic that every install brings.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    return font;
+}
+
+TForm1::TForm1() {
+    // Sizable, with system menu, minimize and close, but nothing to maximize it with.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Тарвелон 1.1"));
+    setWindowIcon(icon());
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setFont(windowFont());
+    setOuterSize(kOuterSize.width(), kOuterSize.height());
+    Position = poDesktopCenter;
+    setScrollingClient(kContentSize);
+    QWidget* client = Client();
+
+    StatusBar1 = new TStatusBar(client);
     StatusBar1->setPanelText(0, QStringLiteral("Кто же начнёт первым?"));
 
-    RzGroupBox1 = new TRzGroupBox(this);
+    RzGroupBox1 = new TRzGroupBox(client);
     RzGroupBox1->setGeometry(8, 8, 353, 353);
 
     std::array<TPanel**, kCellCount> panels = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
@@ -54,32 +84,50 @@ TForm1::TForm1() {
         view->Animate = true;
         view->Center = true;
         view->OnClick = bindHandler(this, handlers[i]);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        view->setObjectName(QStringLiteral("RxGIFAnimator%1").arg(i + 1));
         *panels[i] = panel;
         *views[i] = view;
         cellPanels_[i] = panel;
         cellViews_[i] = view;
     }
 
-    RzGroupBox2 = new TRzGroupBox(this);
+    RzGroupBox2 = new TRzGroupBox(client);
     RzGroupBox2->setGeometry(368, 8, 209, 73);
     RzRadioGroup1 = new TRzRadioGroup(QStringLiteral("Кто начинает?"),
                                       {QStringLiteral("Жёлтые"), QStringLiteral("Красные")}, RzGroupBox2);
     RzRadioGroup1->setGeometry(8, 8, 193, 57);
     RzRadioGroup1->OnClick = bindHandler(this, &TForm1::RzRadioGroup1Click);
 
-    RzGroupBox3 = new TRzGroupBox(this);
+    RzGroupBox3 = new TRzGroupBox(client);
     RzGroupBox3->setGeometry(368, 88, 209, 273);
+    Button3 = new TButton(QStringLiteral("Выход из игры"), RzGroupBox3);
+    Button3->setGeometry(16, 200, 177, 57);
+    Button3->OnClick = bindHandler(this, &TForm1::Button3Click);
     Button4 = new TButton(QStringLiteral("Начать новую игру"), RzGroupBox3);
     Button4->setGeometry(16, 24, 177, 57);
     Button4->OnClick = bindHandler(this, &TForm1::Button4Click);
     Button1 = new TButton(QStringLiteral("О программе"), RzGroupBox3);
     Button1->setGeometry(16, 112, 177, 57);
     Button1->OnClick = bindHandler(this, &TForm1::Button1Click);
-    Button3 = new TButton(QStringLiteral("Выход из игры"), RzGroupBox3);
-    Button3->setGeometry(16, 200, 177, 57);
-    Button3->OnClick = bindHandler(this, &TForm1::Button3Click);
+    // The only tab stops, in this order; the focus starts on the exit button.
+    QWidget::setTabOrder(Button3, Button4);
+    QWidget::setTabOrder(Button4, Button1);
+    Button3->setFocus(Qt::OtherFocusReason);
 
-    StatusBar1->setGeometry(0, 361, 577, 19);
+    StatusBar1->resize(kContentSize.width(), TStatusBar::kDefaultHeight);
+    alignBottom(StatusBar1);
+
+    // Named as in the form's design, so that tools and tests can find each control.
+    setObjectName(QStringLiteral("Form1"));
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    RzGroupBox2->setObjectName(QStringLiteral("RzGroupBox2"));
+    RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
+    RzGroupBox3->setObjectName(QStringLiteral("RzGroupBox3"));
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button1->setObjectName(QStringLiteral("Button1"));
 
     OnCreate = bindHandler(this, &TForm1::FormCreate);
 }

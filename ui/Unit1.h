@@ -5,6 +5,9 @@
 #include "toolkit/Forms.h"
 #include "toolkit/RxGIFAnimator.h"
 
+#include <QFont>
+#include <QIcon>
+#include <QSize>
 #include <array>
 #include <cstdint>
 
@@ -64,6 +67,15 @@ public:
     // The view of cell 1 to 9.
     TRxGIFAnimator* cellView(int cell) const { return cellViews_.at(static_cast<size_t>(cell - 1)); }
     TPanel* cellPanel(int cell) const { return cellPanels_.at(static_cast<size_t>(cell - 1)); }
+
+    // The window's size with its frame, and the content of its client area, status bar
+    // included: a smaller client area scrolls it, a larger one shows background.
+    static constexpr QSize kOuterSize{590, 416};
+    static constexpr QSize kContentSize{577, 380};
+    // The font every control uses except the status bar.
+    static QFont windowFont();
+    // The title bar's icon: a glossy round yellow button with a white power symbol.
+    static QIcon icon();
 
 private:
     void cellClick(int cell);
