@@ -80,7 +80,8 @@ wait_until 30 game_window || fail "no visible window named '$window_name' appear
 
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers alt+F4
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null || [[ "$(ps -o stat= -p "$game_pid")" == Z* ]]; }
+# Ended means gone or a zombie waiting for us to collect its exit code.
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null || [ "$(sed 's/.*) //' "/proc/$game_pid/stat" | cut -d' ' -f1)" = Z ]; }
 wait_until 20 game_ended || fail "the game is still running 20 s after Alt+F4 on its window"
 status=0
 wait "$game_pid" || status=$?
