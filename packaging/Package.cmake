@@ -6,9 +6,11 @@ set(CPACK_PACKAGE_VENDOR "Tarvelon developers")
 set(CPACK_PACKAGE_CONTACT "Tarvelon developers <tarvelon@example.org>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three in a row for two players at one computer")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Тарвелон is a desktop game for two people at one computer: three in a row on a 3x3 board. "
-    "The sides are yellow and red; every piece is an animated picture. All texts are Russian.")
+# Lines of at most 80 columns, as Debian's tools want them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Тарвелон is a desktop game for two people at one computer:\n"
+    "three in a row on a 3x3 board. The sides are yellow and red,\n"
+    "every piece is an animated picture. All texts are Russian.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tarvelon)
 set(CPACK_STRIP_FILES ON)
 # The install rules write the menu entry with the prefix they install to; with DESTDIR that is
