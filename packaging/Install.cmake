@@ -45,4 +45,8 @@ if(UNIX AND NOT APPLE)
 endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/Package.cmake")
-add_subdirectory("${PROJECT_SOURCE_DIR}/tests/install" "${PROJECT_BINARY_DIR}/tests/install")
+
+# The install tests need a freedesktop system: bash, Xvfb, openbox, desktop-file-utils, dpkg.
+if(UNIX AND NOT APPLE)
+    add_subdirectory("${PROJECT_SOURCE_DIR}/tests/install" "${PROJECT_BINARY_DIR}/tests/install")
+endif()
