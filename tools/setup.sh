@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core fonts-comic-neue
     xvfb xauth xdotool x11-utils openbox
+    desktop-file-utils dpkg-dev file
 )
 
 missing=()
