@@ -70,6 +70,7 @@ private slots:
     void firstShowingCentresTheBoxAndLaterOnesKeepThePlace();
     void mainWindowTakesNoClicksWhileTheBoxIsOpen();
     void pictureIsBuiltInAndShownAnimated();
+    void pictureStartsAtTheFirstShowingAndIsNeverRestarted();
 
 private:
     std::unique_ptr<GameFixture> game_;
@@ -295,6 +296,29 @@ void AboutBoxTest::pictureIsBuiltInAndShownAnimated() {
     QVERIFY(AboutBox->RxGIFAnimator1->Loop);
     QVERIFY(!AboutBox->RxGIFAnimator1->Stretch);
     QVERIFY(AboutBox->RxGIFAnimator1->Transparent);
+}
+
+void AboutBoxTest::pictureStartsAtTheFirstShowingAndIsNeverRestarted() {
+    // Guards against a picture that steps before the box exists on screen, stops while the box
+    // is hidden, or starts over at a later showing.
+    TRxGIFAnimator* picture = AboutBox->RxGIFAnimator1;
+    QTest::qWait(300);
+    QCOMPARE(picture->CurrentFrame(), 0);
+    const std::uint64_t loaded = picture->Image().Generation();
+
+    bool stepped = false;
+    showAboutBoxAnd([&] {
+        QTRY_VERIFY_WITH_TIMEOUT(picture->CurrentFrame() > 0, 3000);
+        stepped = true;
+        pressKey(Qt::Key_Return);
+    });
+    QVERIFY(stepped);
+    QVERIFY(!AboutBox->isVisible());
+    const int whenHidden = picture->CurrentFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(picture->CurrentFrame() != whenHidden, 3000);
+
+    showAboutBoxAnd([&] { pressKey(Qt::Key_Return); });
+    QCOMPARE(picture->Image().Generation(), loaded);
 }
 
 QTEST_MAIN(AboutBoxTest)

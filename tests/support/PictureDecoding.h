@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QBuffer>
+#include "toolkit/gif/GIFImage.h"
+#include "toolkit/gif/GifCompose.h"
+
 #include <QByteArray>
 #include <QImage>
-#include <QImageReader>
 #include <QSize>
 #include <vector>
 
-// A GIF as a viewer sees it: the logical screen and each frame composed at that size, with its
-// delay. The one place the tests decode pictures, so the decoder behind it can be exchanged.
+// A GIF as a viewer sees it: the logical screen and each frame composed at that size over a
+// white window, with its delay as the file gives it. Decoded with our own reader.
 struct DecodedPicture {
     QByteArray signature; // "GIF89a" or "GIF87a"
     QSize screen;
@@ -19,14 +20,17 @@ struct DecodedPicture {
 inline DecodedPicture decodePicture(const QByteArray& bytes) {
     DecodedPicture picture;
     picture.signature = bytes.left(6);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "gif");
-    picture.screen = reader.size();
-    for (QImage frame = reader.read(); !frame.isNull(); frame = reader.read()) {
-        picture.frames.push_back(frame.convertToFormat(QImage::Format_ARGB32));
-        picture.delaysMs.push_back(reader.nextImageDelay());
+    TGIFImage image;
+    image.LoadFromData(bytes);
+    picture.screen = QSize(image.Width(), image.Height());
+    const GifRect screen{0, 0, image.Width(), image.Height()};
+    GifComposer composer;
+    for (int index = 0; index < image.FrameCount(); ++index) {
+        const GifCanvas& canvas = composer.compose(image, index, screen, qRgb(255, 255, 255));
+        const QImage frame(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.area.width,
+                           canvas.area.height, canvas.area.width * 4, QImage::Format_ARGB32);
+        picture.frames.push_back(frame.copy());
+        picture.delaysMs.push_back(image.Frame(index).delayCentiseconds * 10);
     }
     return picture;
 }
