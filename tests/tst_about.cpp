@@ -160,7 +160,8 @@ void AboutBoxTest::labelsUseTheBoxFonts() {
     QCOMPARE(AboutBox->Version->font().pointSize(), 8);
     QCOMPARE(AboutBox->Comments->font().pointSize(), 8);
     QCOMPARE(AboutBox->OKButton->font().pointSize(), 8);
-    QCOMPARE(QFontInfo(AboutBox->ProductName->font()).family(), QStringLiteral("Comic Neue"));
+    QCOMPARE(QFontInfo(AboutBox->ProductName->font()).family(), QStringLiteral("Fantasque Sans Mono"));
+    QVERIFY(QFontMetrics(AboutBox->ProductName->font()).inFont(u'Т'));
     QCOMPARE(AboutBox->ProductName->font().pointSize(), 14);
     QVERIFY(!AboutBox->ProductName->font().bold());
     const QFont copyright = AboutBox->Copyright->font();

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-dejavu-core fonts-comic-neue
+    fonts-dejavu-core fonts-fantasque-sans
     xvfb xauth xdotool x11-utils openbox
     desktop-file-utils dpkg-dev file
 )

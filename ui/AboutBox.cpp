@@ -13,7 +13,8 @@ constexpr int kClientWidth = 298;
 constexpr int kClientHeight = 213;
 constexpr int kCommentsWidth = 239;
 
-// Stand-ins for the fonts the box was drawn with: "MS Sans Serif" and "Comic Sans MS".
+// Stand-ins for the fonts the box was drawn with: "MS Sans Serif" and "Comic Sans MS". The
+// product name is Russian, so its comic-style font must have Cyrillic letters (Comic Neue has none).
 QFont boxFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(8);
@@ -22,8 +23,8 @@ QFont boxFont() {
 
 QFont productNameFont() {
     QFont font;
-    font.setFamilies(
-        {QStringLiteral("Comic Neue"), QStringLiteral("Comic Sans MS"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("Fantasque Sans Mono"), QStringLiteral("Comic Sans MS"),
+                      QStringLiteral("DejaVu Sans")});
     font.setPointSize(14);
     return font;
 }
