@@ -21,8 +21,8 @@ inline std::vector<std::pair<QString, QByteArray>> writerSeeds() {
 
     std::vector<GifWriterFrame> disposals;
     for (int disposal = 0; disposal < 4; ++disposal) {
-        disposals.push_back(solidFrame(disposal, disposal, 6 - disposal, 5 - disposal, std::uint8_t(disposal), 5,
-                                       disposal, disposal % 2 ? 1 : -1));
+        disposals.push_back(solidFrame(disposal, disposal, 6 - disposal, 5 - disposal, std::uint8_t(disposal),
+                                       5, disposal, disposal % 2 ? 1 : -1));
     }
     GifWriterPicture looping = pictureOf(8, 6, disposals);
     looping.loopCount = 0;

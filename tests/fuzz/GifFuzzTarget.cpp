@@ -22,7 +22,8 @@ constexpr int kComparedFrames = 12;
 }
 
 bool isReaderMessage(const QString& message) {
-    return message == QStringLiteral("Unknown GIF version") || message == QStringLiteral("Stream read error") ||
+    return message == QStringLiteral("Unknown GIF version") ||
+           message == QStringLiteral("Stream read error") ||
            (message.startsWith(QStringLiteral("Unrecognized extension block: ")) && message.size() == 32);
 }
 
