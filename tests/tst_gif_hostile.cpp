@@ -126,6 +126,7 @@ void goesOn(GameFixture& game, bool failed) {
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(GifRect)
 
 class GifHostileTest : public QObject {
     Q_OBJECT
@@ -136,6 +137,10 @@ private slots:
     void truncatedAtEveryByte();
     void fileRewrittenBetweenLoads();
     void thousandsOfDisposalThreeFramesStepWithoutComposingAfresh();
+    void decodeAreaKeepsExactlyItsPart_data();
+    void decodeAreaKeepsExactlyItsPart();
+    void keptFramesStayWithinTheBudget();
+    void composerReachesAnyLaterFrameWithTheFreshPixels();
 };
 
 void GifHostileTest::badPictureFiles_data() {
@@ -349,6 +354,97 @@ void GifHostileTest::thousandsOfDisposalThreeFramesStepWithoutComposingAfresh() 
     }
     // Kept decoded frames stay within the budget.
     QVERIFY(image.DecodedBytes() <= TGIFImage::kDecodedBudgetBytes);
+}
+
+void GifHostileTest::decodeAreaKeepsExactlyItsPart_data() {
+    // Decoding only a part skips rows and columns and stops early; the part must still hold
+    // exactly the pixels of the whole, for plain and interlaced rows and any placement.
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<GifRect>("area");
+    for (bool interlaced : {false, true}) {
+        const char* kind = interlaced ? "interlaced" : "plain";
+        QTest::addRow("%s, top left", kind) << interlaced << GifRect{0, 0, 5, 4};
+        QTest::addRow("%s, middle", kind) << interlaced << GifRect{6, 5, 7, 9};
+        QTest::addRow("%s, bottom right beyond the screen", kind) << interlaced << GifRect{15, 20, 40, 40};
+        QTest::addRow("%s, one row", kind) << interlaced << GifRect{0, 17, 30, 1};
+        QTest::addRow("%s, one column", kind) << interlaced << GifRect{11, 0, 1, 30};
+        QTest::addRow("%s, left of the frame", kind) << interlaced << GifRect{0, 0, 2, 30};
+    }
+}
+
+void GifHostileTest::decodeAreaKeepsExactlyItsPart() {
+    QFETCH(bool, interlaced);
+    QFETCH(GifRect, area);
+    // A 19 × 23 frame at (2, 1) on a 20 × 25 screen, every pixel different from its neighbours.
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 19; ++x)
+            pixels.push_back(std::uint8_t((x * 5 + y * 11) % 16));
+    GifWriterFrame frame = frameOf(2, 1, 19, 23, pixels);
+    frame.interlaced = interlaced;
+    TGIFImage whole;
+    whole.LoadFromData(writeGif(gif_fixtures::pictureOf(20, 25, {frame}, std::vector<QRgb>(16, kBlack))));
+    TGIFImage part;
+    part.DecodeAreaFor = [&](int, int) { return area; };
+    part.LoadFromData(writeGif(gif_fixtures::pictureOf(20, 25, {frame}, std::vector<QRgb>(16, kBlack))));
+    const GifRect wholeArea = whole.FramePixelArea(0);
+    const GifRect kept = part.FramePixelArea(0);
+    QCOMPARE(kept, wholeArea.intersected(area));
+    std::vector<std::uint8_t> expected;
+    for (int y = kept.top; y < kept.bottom(); ++y)
+        for (int x = kept.left; x < kept.right(); ++x)
+            expected.push_back(whole.FramePixels(
+                0)[std::size_t((y - wholeArea.top) * wholeArea.width + (x - wholeArea.left))]);
+    QCOMPARE(part.FramePixels(0), expected);
+}
+
+void GifHostileTest::keptFramesStayWithinTheBudget() {
+    // Thousands of decoded frames kept for ever exhaust memory; the oldest go, and come back the same.
+    std::vector<GifWriterFrame> frames;
+    for (int n = 0; n < 600; ++n)
+        frames.push_back(solidFrame(0, 0, 100, 100, std::uint8_t(n % 4)));
+    TGIFImage image;
+    image.LoadFromData(writeGif(gif_fixtures::pictureOf(100, 100, frames)));
+    for (int n = 0; n < 600; ++n)
+        QCOMPARE(image.FramePixels(n)[5050], std::uint8_t(n % 4));
+    QVERIFY(image.DecodedBytes() <= TGIFImage::kDecodedBudgetBytes);
+    QVERIFY(image.DecodedBytes() >= TGIFImage::kDecodedBudgetBytes - 100 * 100);
+    QVERIFY(!image.IsFrameDecoded(0));
+    QVERIFY(image.IsFrameDecoded(599));
+    QCOMPARE(image.FramePixels(0), std::vector<std::uint8_t>(100 * 100, 0));
+    QVERIFY(image.DecodedBytes() <= TGIFImage::kDecodedBudgetBytes);
+}
+
+void GifHostileTest::composerReachesAnyLaterFrameWithTheFreshPixels() {
+    // A composer that jumps ahead lays the frames between on its kept one; every jump must give
+    // what composing afresh gives, whatever the disposals and transparency.
+    const int count = 10;
+    std::vector<GifWriterFrame> frames;
+    for (int n = 0; n < count; ++n) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < 12; ++i)
+            pixels.push_back(std::uint8_t((n + i * 3) % 4));
+        GifWriterFrame frame = frameOf(n % 3, n % 2, 4, 3, pixels);
+        frame.disposal = (n * 7) % 4;
+        frame.transparentIndex = n % 3 == 1 ? 3 : -1;
+        frames.push_back(frame);
+    }
+    TGIFImage image;
+    image.LoadFromData(writeGif(gif_fixtures::pictureOf(6, 4, frames)));
+    const GifRect screen{0, 0, 6, 4};
+    for (int from = 0; from < count; ++from)
+        for (int to = from + 1; to < count; ++to) {
+            GifComposer composer;
+            composer.compose(image, from, screen, kWindowMark);
+            const GifCanvas& jumped = composer.compose(image, to, screen, kWindowMark);
+            QCOMPARE(composer.lastHow(),
+                     to == from + 1 ? (frames[std::size_t(from)].disposal == 3 ? GifComposer::How::Restored
+                                                                               : GifComposer::How::OnKept)
+                                    : GifComposer::How::SteppedAhead);
+            GifCanvas fresh;
+            composeFrame(image, to, screen, kWindowMark, fresh);
+            QCOMPARE(jumped.pixels, fresh.pixels);
+        }
 }
 
 QTEST_MAIN(GifHostileTest)
