@@ -47,7 +47,7 @@ status=0
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
 crashes=$(find "$artifacts" -type f | wc -l)
-grep -E '^#[0-9]+ +DONE' "$log" | tail -1 || true
+grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true
 echo "fuzz: ${executions:-0} executions in ${seconds} s, corpus $(find "$corpus" -type f | wc -l) inputs," \
     "peak RSS ${rss:-?} MB, crashes $crashes"
 if [ "$status" -ne 0 ] || [ "$crashes" -ne 0 ]; then
