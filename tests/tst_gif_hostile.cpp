@@ -64,7 +64,7 @@ QImage fullTablePicture() {
     return image;
 }
 
-// The smallest GIF of 4 × 3 used for truncation, as in the reader tests.
+// A 4 × 3 picture of mixed pixels, as in the reader tests; cut at every byte below.
 QByteArray smallGif() {
     return writeGif(
         gif_fixtures::pictureOf(4, 3, {frameOf(0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2})}));
@@ -75,12 +75,8 @@ QImage smallPicture() {
 
 // What a cell's panel shows in its top left.
 QImage shownInCell(int cell, QSize size) {
-    QImage shown = Form1->cellPanel(cell)
-                       ->grab()
-                       .toImage()
-                       .convertToFormat(QImage::Format_RGB32)
-                       .copy(QRect(QPoint(0, 0), size));
-    return shown;
+    const QImage shown = Form1->cellPanel(cell)->grab().toImage();
+    return shown.convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), size));
 }
 
 // The expected picture with the mark replaced by the window colour.
