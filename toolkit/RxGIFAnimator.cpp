@@ -12,6 +12,10 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
+    // Only what the view can show of a picture is decoded; a load gives it the picture's size.
+    image_.DecodeAreaFor = [this](int width, int height) {
+        return shownArea(AutoSize ? QSize(width, height) : size(), width, height);
+    };
     // A Qt timer fires on the user-interface thread, also inside the nested loop of a modal
     // dialog, so the pictures keep animating under the prompts.
     frameTimer_.setTimerType(Qt::PreciseTimer);
@@ -56,10 +60,25 @@ void TRxGIFAnimator::frameStep() {
 }
 
 QPoint TRxGIFAnimator::pictureOrigin() const {
+    return originIn(size(), image_.Width(), image_.Height());
+}
+
+QPoint TRxGIFAnimator::originIn(QSize viewSize, int pictureWidth, int pictureHeight) const {
     if (!Center || Stretch)
         return {0, 0};
     // Integer division truncates toward zero, as the placement rule wants for larger pictures.
-    return {(width() - image_.Width()) / 2, (height() - image_.Height()) / 2};
+    return {(viewSize.width() - pictureWidth) / 2, (viewSize.height() - pictureHeight) / 2};
+}
+
+GifRect TRxGIFAnimator::shownArea(QSize viewSize, int pictureWidth, int pictureHeight) const {
+    const GifRect screen{0, 0, pictureWidth, pictureHeight};
+    if (Stretch)
+        return screen;
+    QRect visible(QPoint(0, 0), viewSize);
+    if (parentWidget())
+        visible = visible.intersected(parentWidget()->rect().translated(-pos()));
+    visible.translate(-originIn(viewSize, pictureWidth, pictureHeight));
+    return screen.intersected({visible.x(), visible.y(), visible.width(), visible.height()});
 }
 
 QRect TRxGIFAnimator::visibleInParent() const {
@@ -83,16 +102,12 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
         return;
 
     const QColor window = palette().color(QPalette::Base);
-    const GifRect screen{0, 0, image_.Width(), image_.Height()};
-    GifRect area = screen;
     const QPoint origin = pictureOrigin();
-    if (!Stretch) {
-        // Only the part of the logical screen that the panel can show is composed.
-        const QRect visible = visibleInParent().translated(-origin);
-        area = screen.intersected({visible.x(), visible.y(), visible.width(), visible.height()});
-        if (area.isEmpty())
-            return;
-    }
+    // Only the part of the logical screen that the panel can show is decoded and composed.
+    const GifRect area = shownArea(size(), image_.Width(), image_.Height());
+    if (area.isEmpty())
+        return;
+    image_.SetDecodeArea(area);
     const GifCanvas& canvas = composer_.compose(image_, currentFrame_, area, window.rgb());
     // The composed frame is copied to the screen in one step.
     const QImage composed(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.area.width,

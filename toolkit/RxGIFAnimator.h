@@ -44,6 +44,9 @@ private:
     void frameStep();
     // The part of the view that its panel shows.
     QRect visibleInParent() const;
+    QPoint originIn(QSize viewSize, int pictureWidth, int pictureHeight) const;
+    // The part of a picture's logical screen that a view of that size shows inside its panel.
+    GifRect shownArea(QSize viewSize, int pictureWidth, int pictureHeight) const;
     QColor viewColour() const;
 
     TGIFImage image_;

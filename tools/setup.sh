@@ -9,6 +9,7 @@ packages=(
     fonts-dejavu-core fonts-fantasque-sans
     xvfb xauth xdotool x11-utils openbox
     desktop-file-utils dpkg-dev file
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -51,8 +51,18 @@ void TGIFImage::Clear() {
 void TGIFImage::discard() {
     data_.clear();
     file_ = {};
+    dropDecoded();
     pixels_.clear();
+    decodeArea_ = {};
+    hasTransparentFrame_ = false;
     generation_ = nextGeneration();
+}
+
+void TGIFImage::dropDecoded() {
+    for (std::optional<std::vector<std::uint8_t>>& kept : pixels_)
+        kept.reset();
+    decodedOrder_.clear();
+    decodedBytes_ = 0;
 }
 
 void TGIFImage::take(QByteArray contents) {
@@ -62,6 +72,10 @@ void TGIFImage::take(QByteArray contents) {
         data_ = std::move(contents);
         file_ = std::move(file);
         pixels_.resize(file_.frames.size());
+        const GifRect screen{0, 0, file_.width, file_.height};
+        decodeArea_ = DecodeAreaFor ? DecodeAreaFor(file_.width, file_.height).intersected(screen) : screen;
+        for (const GifFrameInfo& frame : file_.frames)
+            hasTransparentFrame_ = hasTransparentFrame_ || frame.transparentIndex >= 0;
         if (!Empty())
             FramePixels(0);
     } catch (...) {
@@ -75,9 +89,27 @@ void TGIFImage::take(QByteArray contents) {
 
 const std::vector<std::uint8_t>& TGIFImage::FramePixels(int index) const {
     std::optional<std::vector<std::uint8_t>>& kept = pixels_.at(static_cast<std::size_t>(index));
-    if (!kept)
-        kept = decodeFramePixels(bytesOf(data_), Frame(index));
+    if (!kept) {
+        kept = decodeFramePixels(bytesOf(data_), Frame(index), decodeArea_);
+        decodedBytes_ += kept->size();
+        decodedOrder_.push_back(index);
+        // Thousands of frames would otherwise all stay decoded; the oldest go first.
+        while (decodedBytes_ > kDecodedBudgetBytes && decodedOrder_.front() != index) {
+            std::optional<std::vector<std::uint8_t>>& oldest = pixels_[std::size_t(decodedOrder_.front())];
+            decodedBytes_ -= oldest->size();
+            oldest.reset();
+            decodedOrder_.pop_front();
+        }
+    }
     return *kept;
+}
+
+void TGIFImage::SetDecodeArea(const GifRect& area) {
+    const GifRect clipped = area.intersected({0, 0, file_.width, file_.height});
+    if (clipped.isEmpty() || decodeArea_.contains(clipped))
+        return;
+    decodeArea_ = clipped;
+    dropDecoded();
 }
 
 bool TGIFImage::IsFrameDecoded(int index) const {
@@ -87,11 +119,4 @@ bool TGIFImage::IsFrameDecoded(int index) const {
 const std::vector<QRgb>& TGIFImage::FrameColours(int index) const {
     const GifFrameInfo& frame = Frame(index);
     return frame.localColours.empty() ? file_.globalColours : frame.localColours;
-}
-
-bool TGIFImage::HasTransparentFrame() const {
-    for (const GifFrameInfo& frame : file_.frames)
-        if (frame.transparentIndex >= 0)
-            return true;
-    return false;
 }

@@ -8,6 +8,37 @@ constexpr int kDisposalRestoreBackground = 2;
 constexpr int kDisposalRestorePrevious = 3;
 } // namespace
 
+void layEarlierFrames(const TGIFImage& image, int index, QRgb background, GifCanvas& canvas) {
+    for (int earlier = 0; earlier < index; ++earlier) {
+        // Drawing a frame and then disposing of it comes down to: disposal 3 leaves no trace,
+        // disposal 2 leaves its area in the background; so those frames need not be decoded.
+        switch (image.Frame(earlier).disposal) {
+        case kDisposalRestorePrevious:
+            break;
+        case kDisposalRestoreBackground:
+            fillRect(canvas, image.Frame(earlier).visible, background);
+            break;
+        default:
+            drawFrame(image, earlier, canvas);
+            break;
+        }
+    }
+}
+
+void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to) {
+    const GifRect part = rect.intersected(from.area).intersected(to.area);
+    if (part.isEmpty())
+        return;
+    for (int y = part.top; y < part.bottom(); ++y) {
+        const QRgb* source = from.pixels.data() +
+                             std::size_t(y - from.area.top) * std::size_t(from.area.width) +
+                             std::size_t(part.left - from.area.left);
+        QRgb* target = to.pixels.data() + std::size_t(y - to.area.top) * std::size_t(to.area.width) +
+                       std::size_t(part.left - to.area.left);
+        std::copy_n(source, part.width, target);
+    }
+}
+
 QRgb compositionBackground(const TGIFImage& image, QRgb windowColour) {
     if (image.Empty())
         return windowColour;
@@ -38,19 +69,24 @@ void drawFrame(const TGIFImage& image, int index, GifCanvas& canvas) {
     colours.fill(qRgb(0, 0, 0));
     const std::vector<QRgb>& table = image.FrameColours(index);
     std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colours.size()), colours.begin());
+    // The decoded pixels cover the decode area, which a view makes cover what it composes;
+    // what lies outside them is not drawn.
+    const GifRect decoded = image.FramePixelArea(index);
+    const GifRect drawn = target.intersected(decoded);
+    if (drawn.isEmpty())
+        return;
     const std::vector<std::uint8_t>& pixels = image.FramePixels(index);
     const int transparent = frame.transparentIndex;
-    for (int y = target.top; y < target.bottom(); ++y) {
-        const std::uint8_t* from = pixels.data() +
-                                   std::size_t(y - frame.visible.top) * std::size_t(frame.visible.width) +
-                                   std::size_t(target.left - frame.visible.left);
+    for (int y = drawn.top; y < drawn.bottom(); ++y) {
+        const std::uint8_t* from = pixels.data() + std::size_t(y - decoded.top) * std::size_t(decoded.width) +
+                                   std::size_t(drawn.left - decoded.left);
         QRgb* to = canvas.pixels.data() + std::size_t(y - canvas.area.top) * std::size_t(canvas.area.width) +
-                   std::size_t(target.left - canvas.area.left);
+                   std::size_t(drawn.left - canvas.area.left);
         if (transparent < 0) {
-            for (int x = 0; x < target.width; ++x)
+            for (int x = 0; x < drawn.width; ++x)
                 to[x] = colours[from[x]];
         } else {
-            for (int x = 0; x < target.width; ++x)
+            for (int x = 0; x < drawn.width; ++x)
                 if (from[x] != transparent)
                     to[x] = colours[from[x]];
         }
@@ -62,20 +98,7 @@ void composeFrame(const TGIFImage& image, int index, const GifRect& area, QRgb w
     const QRgb background = compositionBackground(image, windowColour);
     canvas.area = area.intersected({0, 0, image.Width(), image.Height()});
     canvas.pixels.assign(canvas.area.area(), background);
-    for (int earlier = 0; earlier < index; ++earlier) {
-        // Drawing a frame and then disposing of it comes down to: disposal 3 leaves no trace,
-        // disposal 2 leaves its area in the background; so those frames need not be decoded.
-        switch (image.Frame(earlier).disposal) {
-        case kDisposalRestorePrevious:
-            break;
-        case kDisposalRestoreBackground:
-            fillRect(canvas, image.Frame(earlier).visible, background);
-            break;
-        default:
-            drawFrame(image, earlier, canvas);
-            break;
-        }
-    }
+    layEarlierFrames(image, index, background, canvas);
     drawFrame(image, index, canvas);
 }
 
@@ -85,20 +108,43 @@ const GifCanvas& GifComposer::compose(const TGIFImage& image, int index, const G
     const GifRect clipped = area.intersected({0, 0, image.Width(), image.Height()});
     const bool keptStillValid = keptFrame_ >= 0 && generation_ == image.Generation() &&
                                 canvas_.area == clipped && background_ == background;
-    incremental_ = false;
+    how_ = How::Kept;
     if (keptStillValid && index == keptFrame_)
         return canvas_;
-    if (keptStillValid && index == keptFrame_ + 1 &&
-        image.Frame(keptFrame_).disposal != kDisposalRestorePrevious) {
-        if (image.Frame(keptFrame_).disposal == kDisposalRestoreBackground)
-            fillRect(canvas_, image.Frame(keptFrame_).visible, background);
-        drawFrame(image, index, canvas_);
-        incremental_ = true;
+    if (keptStillValid && index > keptFrame_) {
+        // Each following frame is laid on the one before, after its disposal; for a disposal 3
+        // frame what lay beneath it was kept, so thousands of them never make a fresh composition.
+        if (index > keptFrame_ + 1)
+            how_ = How::SteppedAhead;
+        else if (image.Frame(keptFrame_).disposal == kDisposalRestorePrevious)
+            how_ = How::Restored;
+        else
+            how_ = How::OnKept;
+        for (int next = keptFrame_ + 1; next <= index; ++next) {
+            if (image.Frame(next - 1).disposal == kDisposalRestorePrevious)
+                copyRect(beneath_, beneath_.area, canvas_);
+            else if (image.Frame(next - 1).disposal == kDisposalRestoreBackground)
+                fillRect(canvas_, image.Frame(next - 1).visible, background);
+            drawKeepingBeneath(image, next);
+        }
     } else {
-        composeFrame(image, index, clipped, windowColour, canvas_);
+        how_ = How::Afresh;
+        canvas_.area = clipped;
+        canvas_.pixels.assign(clipped.area(), background);
+        layEarlierFrames(image, index, background, canvas_);
+        drawKeepingBeneath(image, index);
     }
     keptFrame_ = index;
     generation_ = image.Generation();
     background_ = background;
     return canvas_;
+}
+
+void GifComposer::drawKeepingBeneath(const TGIFImage& image, int index) {
+    if (image.Frame(index).disposal == kDisposalRestorePrevious) {
+        beneath_.area = image.Frame(index).visible.intersected(canvas_.area);
+        beneath_.pixels.resize(beneath_.area.area());
+        copyRect(canvas_, beneath_.area, beneath_);
+    }
+    drawFrame(image, index, canvas_);
 }

@@ -31,6 +31,13 @@ void drawFrame(const TGIFImage& image, int index, GifCanvas& canvas);
 // Fills a rectangle of the logical screen with one colour, inside the canvas's area.
 void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour);
 
+// Copies the pixels of from inside rect into to, where both areas have them.
+void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to);
+
+// Lays the frames before index over the canvas, each treated by its disposal method before the
+// next, as they stand before frame index is drawn.
+void layEarlierFrames(const TGIFImage& image, int index, QRgb background, GifCanvas& canvas);
+
 // Composes frame index afresh over area (clipped to the logical screen): the frames from the
 // first up to index laid down in order, each earlier one treated by its disposal method before
 // the next: 0 and 1 leave it, 2 restores its area to the background, 3 to what was there before.
@@ -38,24 +45,41 @@ void composeFrame(const TGIFImage& image, int index, const GifRect& area, QRgb w
                   GifCanvas& canvas);
 
 // Composes the frames a view shows in turn and keeps the last one: a frame that directly follows
-// it is drawn on top of it unless its disposal method is 3; anything else is composed afresh.
-// Composing only the part of the screen a view can show keeps the memory small for big pictures.
+// it is drawn on top of it unless its disposal method is 3. Under a disposal 3 frame the composer
+// keeps what lay beneath, and restores that before the next frame; a later frame is reached by
+// laying the frames between in turn. Only going back composes afresh. Every way gives the same
+// pixels as composeFrame. Composing only the part of the screen a view can show keeps the memory
+// small for big pictures.
 class GifComposer {
 public:
+    enum class How {
+        Kept,         // the kept frame was asked for again
+        OnKept,       // the next frame, drawn on the kept one
+        Restored,     // the next frame, drawn on what lay beneath the kept disposal 3 frame
+        SteppedAhead, // a later frame, reached by laying the frames between in turn
+        Afresh,       // composed from the first frame
+    };
+
     const GifCanvas& compose(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour);
     // Drops the kept frame and its memory, as after a new picture.
     void forget() {
         keptFrame_ = -1;
         canvas_ = {};
+        beneath_ = {};
     }
     int keptFrame() const { return keptFrame_; }
-    // Whether the last compose drew on the kept frame rather than composing afresh.
-    bool lastWasIncremental() const { return incremental_; }
+    How lastHow() const { return how_; }
+    // Whether the last compose drew the next frame on top of the kept one.
+    bool lastWasIncremental() const { return how_ == How::OnKept; }
 
 private:
+    // Draws frame index over canvas_, first keeping what lies beneath it when its disposal is 3.
+    void drawKeepingBeneath(const TGIFImage& image, int index);
+
     GifCanvas canvas_;
+    GifCanvas beneath_; // under the kept frame, when its disposal is 3
     int keptFrame_ = -1;
     std::uint64_t generation_ = 0;
     QRgb background_ = 0;
-    bool incremental_ = false;
+    How how_ = How::Afresh;
 };

@@ -59,10 +59,15 @@ void LzwDecoder::writeString(int code, std::uint8_t* end) const {
 }
 
 LzwResult LzwDecoder::read(std::uint8_t* out, std::size_t count) {
+    return transfer(out, count);
+}
+
+LzwResult LzwDecoder::transfer(std::uint8_t* out, std::size_t count) {
     LzwResult result;
     if (pendingAt_ < pendingEnd_) {
         const std::size_t taken = std::min(count, pendingEnd_ - pendingAt_);
-        std::memcpy(out, pending_.data() + pendingAt_, taken);
+        if (out)
+            std::memcpy(out, pending_.data() + pendingAt_, taken);
         pendingAt_ += taken;
         result.written = taken;
     }
@@ -90,7 +95,9 @@ LzwResult LzwDecoder::read(std::uint8_t* out, std::size_t count) {
                 stopped_ = LzwStatus::Damaged;
                 continue;
             }
-            out[result.written++] = static_cast<std::uint8_t>(code);
+            if (out)
+                out[result.written] = static_cast<std::uint8_t>(code);
+            ++result.written;
             previous_ = code;
             continue;
         }
@@ -110,15 +117,19 @@ LzwResult LzwDecoder::read(std::uint8_t* out, std::size_t count) {
             if (nextFree_ == (1 << codeBits_) && codeBits_ < kMaxCodeBits)
                 ++codeBits_;
         }
+        // A full table is no error: without a clear code the table stays as it is and the codes
+        // keep their 12 bits, as other readers do.
         previous_ = code;
         const std::size_t length = length_[code];
         const std::size_t room = count - result.written;
         if (length <= room) {
-            writeString(code, out + result.written + length);
+            if (out)
+                writeString(code, out + result.written + length);
             result.written += length;
         } else {
             writeString(code, pending_.data() + length);
-            std::memcpy(out + result.written, pending_.data(), room);
+            if (out)
+                std::memcpy(out + result.written, pending_.data(), room);
             result.written = count;
             pendingAt_ = room;
             pendingEnd_ = length;

@@ -33,8 +33,13 @@ public:
     // Writes up to count pixels (colour indices) to out. Fewer only when the data ends or is
     // damaged; the status then says which, and every later read writes nothing.
     LzwResult read(std::uint8_t* out, std::size_t count);
+    // Decodes up to count pixels and drops them: rows and columns nobody shows cost only the
+    // codes that carry them, not a byte per pixel.
+    LzwResult skip(std::size_t count) { return transfer(nullptr, count); }
 
 private:
+    // read, or skip when out is null.
+    LzwResult transfer(std::uint8_t* out, std::size_t count);
     void resetTable();
     bool nextCode(int& code);
     // Writes the string of code backwards from end, which is one past its last byte.

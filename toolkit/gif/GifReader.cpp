@@ -283,9 +283,14 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
 }
 
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame) {
-    const GifRect& visible = frame.visible;
-    std::vector<std::uint8_t> pixels(visible.area(), 0);
-    if (visible.isEmpty())
+    return decodeFramePixels(data, frame, frame.visible);
+}
+
+std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
+                                            const GifRect& area) {
+    const GifRect kept = frame.visible.intersected(area);
+    std::vector<std::uint8_t> pixels(kept.area(), 0);
+    if (kept.isEmpty())
         return pixels;
     const GifRect& bounds = frame.bounds;
     LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
@@ -294,29 +299,30 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     static constexpr int kPassStart[] = {0, 4, 2, 1};
     static constexpr int kPassStep[] = {8, 8, 4, 2};
     const int passes = frame.interlaced ? 4 : 1;
-    // Rows wholly inside the screen are decoded straight into place; others go through a scratch row.
-    const bool wholeRows = visible.left == bounds.left && visible.width == bounds.width;
-    std::vector<std::uint8_t> scratch(std::size_t(bounds.width));
-    const int lastVisibleRow = visible.bottom() - bounds.top; // one past, in frame rows
+    // Kept rows and columns, in frame coordinates; the rest is skipped, and decoding stops once
+    // the last kept row is done, so a frame far bigger than what is shown costs little.
+    const int firstRow = kept.top - bounds.top;
+    const int endRow = kept.bottom() - bounds.top;
+    const std::size_t before = std::size_t(kept.left - bounds.left);
+    const std::size_t after = std::size_t(bounds.right() - kept.right());
+    const std::size_t width = std::size_t(bounds.width);
+    int rowsLeft = kept.height;
+    std::size_t skipping = 0; // pixels to drop before the next kept one
     for (int pass = 0; pass < passes; ++pass) {
         const int step = frame.interlaced ? kPassStep[pass] : 1;
         for (int row = frame.interlaced ? kPassStart[pass] : 0; row < bounds.height; row += step) {
-            if (!frame.interlaced && row >= lastVisibleRow)
-                return pixels; // nothing below the screen is kept
-            const int screenRow = bounds.top + row;
-            const bool rowVisible = screenRow >= visible.top && screenRow < visible.bottom();
-            std::uint8_t* target = rowVisible && wholeRows
-                                       ? pixels.data() + std::size_t(screenRow - visible.top) * visible.width
-                                       : nullptr;
-            std::uint8_t* into = target ? target : scratch.data();
-            const LzwResult result = decoder.read(into, std::size_t(bounds.width));
-            if (!target && rowVisible) {
-                // Pixels the decoder could not give stay at index 0.
-                std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(result.written), scratch.end(), 0);
-                std::memcpy(pixels.data() + std::size_t(screenRow - visible.top) * visible.width,
-                            scratch.data() + (visible.left - bounds.left), std::size_t(visible.width));
+            if (row < firstRow || row >= endRow) {
+                skipping += width;
+                continue;
             }
-            if (result.status != LzwStatus::Ok)
+            skipping += before;
+            if (skipping > 0 && decoder.skip(skipping).status != LzwStatus::Ok)
+                return pixels; // pixels the decoder could not give stay at index 0
+            skipping = after;
+            std::uint8_t* target =
+                pixels.data() + std::size_t(bounds.top + row - kept.top) * std::size_t(kept.width);
+            const LzwResult result = decoder.read(target, std::size_t(kept.width));
+            if (--rowsLeft == 0 || result.status != LzwStatus::Ok)
                 return pixels;
         }
     }

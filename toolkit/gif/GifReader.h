@@ -64,3 +64,7 @@ GifFile parseGif(std::span<const std::uint8_t> data);
 // The frame's colour indices inside frame.visible, row by row (visible.width per row).
 // Pixels that cannot be decoded take index 0.
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame);
+// The same inside frame.visible ∩ area only: the rest of the frame is skipped, and decoding
+// ends with the last row inside it, so the work and memory follow the area, not the frame.
+std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
+                                            const GifRect& area);
