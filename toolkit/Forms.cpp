@@ -180,12 +180,19 @@ void TForm::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange || canMaximize())
         return;
     if (!(windowState() & Qt::WindowMaximized)) {
-        maximizedByStartUp_ = false;
+        // Only a restore from maximized ends the start-up's maximizing; the platform may report
+        // the normal state once more before the maximized one arrives.
+        if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
+            maximizedByStartUp_ = false;
         return;
     }
     // Some window managers offer to maximize whatever the hints say; the form undoes it.
     if (!maximizedByStartUp_)
-        QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~Qt::WindowMaximized); });
+        QTimer::singleShot(0, this, [this] {
+            // Maximized by the start-up since this was asked for: that one stays.
+            if (!maximizedByStartUp_)
+                setWindowState(windowState() & ~Qt::WindowMaximized);
+        });
 }
 
 void TForm::Close() {
