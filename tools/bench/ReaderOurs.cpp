@@ -1,0 +1,5 @@
+#include "tools/bench/Readers.h"
+
+std::optional<GifReaderUnderTest> ourReader() {
+    return std::nullopt;
+}
