@@ -1,16 +1,106 @@
 #include "toolkit/RxGIFAnimator.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+constexpr int kIntervalBeforeFirstPicture = 1000;
+} // namespace
 
 TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
+    // A Qt timer fires on the user-interface thread, also inside the nested loop of a modal
+    // dialog, so the pictures keep animating under the prompts.
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    frameTimer_.setInterval(kIntervalBeforeFirstPicture);
+    connect(&frameTimer_, &QTimer::timeout, this, &TRxGIFAnimator::frameStep);
+    frameTimer_.start();
 }
 
 void TRxGIFAnimator::pictureChanged() {
+    composer_.forget();
+    if (image_.Empty()) {
+        // Emptying keeps the size and the timer.
+        currentFrame_ = -1;
+    } else {
+        currentFrame_ = 0;
+        if (image_.FrameCount() < 2)
+            frameTimer_.stop();
+        else if (!frameTimer_.isActive())
+            frameTimer_.start(image_.FrameDelayMs(0));
+        // A running timer is left alone: the new picture's delays apply from its next period.
+        if (AutoSize)
+            resize(image_.Width(), image_.Height());
+    }
     update();
+}
+
+void TRxGIFAnimator::frameStep() {
+    if (!Animate || image_.FrameCount() < 2)
+        return;
+    // Before the window exists there is nothing to step for; hidden is fine.
+    if (!window()->windowHandle())
+        return;
+    if (currentFrame_ + 1 >= image_.FrameCount()) {
+        if (!Loop)
+            return;
+        currentFrame_ = 0;
+    } else {
+        ++currentFrame_;
+    }
+    update();
+    frameTimer_.setInterval(image_.FrameDelayMs(currentFrame_));
+}
+
+QPoint TRxGIFAnimator::pictureOrigin() const {
+    if (!Center || Stretch)
+        return {0, 0};
+    // Integer division truncates toward zero, as the placement rule wants for larger pictures.
+    return {(width() - image_.Width()) / 2, (height() - image_.Height()) / 2};
+}
+
+QRect TRxGIFAnimator::visibleInParent() const {
+    if (!parentWidget())
+        return rect();
+    return rect().intersected(parentWidget()->rect().translated(-pos()));
+}
+
+QColor TRxGIFAnimator::viewColour() const {
+    return parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
+}
+
+void TRxGIFAnimator::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Where the picture is empty or has transparent pixels, nothing is painted and the panel
+    // beneath shows through; otherwise the view starts in its panel's colour.
+    const bool showsPanel = image_.Empty() || image_.HasTransparentFrame();
+    if (!showsPanel || !Transparent)
+        painter.fillRect(rect(), viewColour());
+    if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || currentFrame_ < 0)
+        return;
+
+    const QColor window = palette().color(QPalette::Base);
+    const GifRect screen{0, 0, image_.Width(), image_.Height()};
+    GifRect area = screen;
+    const QPoint origin = pictureOrigin();
+    if (!Stretch) {
+        // Only the part of the logical screen that the panel can show is composed.
+        const QRect visible = visibleInParent().translated(-origin);
+        area = screen.intersected({visible.x(), visible.y(), visible.width(), visible.height()});
+        if (area.isEmpty())
+            return;
+    }
+    const GifCanvas& canvas = composer_.compose(image_, currentFrame_, area, window.rgb());
+    // The composed frame is copied to the screen in one step.
+    const QImage composed(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.area.width,
+                          canvas.area.height, canvas.area.width * 4, QImage::Format_ARGB32_Premultiplied);
+    if (Stretch)
+        painter.drawImage(rect(), composed);
+    else
+        painter.drawImage(origin + QPoint(canvas.area.left, canvas.area.top), composed);
 }
 
 void TRxGIFAnimator::mousePressEvent(QMouseEvent* event) {
@@ -23,7 +113,8 @@ void TRxGIFAnimator::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_)
         return;
     pressed_ = false;
-    if (rect().contains(event->position().toPoint()))
+    // Only the part of the view inside its panel takes the mouse.
+    if (visibleInParent().contains(event->position().toPoint()))
         fireEvent(OnClick, this);
 }
 
@@ -32,5 +123,3 @@ void TRxGIFAnimator::mouseDoubleClickEvent(QMouseEvent* event) {
     pressed_ = false;
     event->accept();
 }
-
-void TRxGIFAnimator::paintEvent(QPaintEvent*) {}

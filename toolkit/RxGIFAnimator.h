@@ -2,7 +2,9 @@
 
 #include "toolkit/Controls.h"
 #include "toolkit/gif/GIFImage.h"
+#include "toolkit/gif/GifCompose.h"
 
+#include <QTimer>
 #include <QWidget>
 
 // The animated picture view: shows a GIF animation, raises OnClick, and carries a Tag that
@@ -17,12 +19,19 @@ public:
 
     TNotifyEvent OnClick;
 
-    bool Animate = false;
-    bool Center = false;
-    bool AutoSize = true;
-    bool Loop = true;
-    bool Stretch = false;
-    bool Transparent = true;
+    bool Animate = false;    // step through the frames of a picture with two or more
+    bool Center = false;     // centre the picture in the view
+    bool AutoSize = true;    // a load gives the view the picture's logical screen size
+    bool Loop = true;        // after the last frame start again at the first, for ever
+    bool Stretch = false;    // scale the picture to the view
+    bool Transparent = true; // leave transparent pixels undrawn so the panel shows through
+
+    // The frame shown: an index into the picture's frames, -1 while the picture is empty.
+    int CurrentFrame() const { return currentFrame_; }
+    // Paces the frames; its interval is the current frame's delay, 1000 ms until the first picture.
+    const QTimer& FrameTimer() const { return frameTimer_; }
+    // Where the picture's top left corner lies in the view.
+    QPoint pictureOrigin() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -32,7 +41,14 @@ protected:
 
 private:
     void pictureChanged();
+    void frameStep();
+    // The part of the view that its panel shows.
+    QRect visibleInParent() const;
+    QColor viewColour() const;
 
     TGIFImage image_;
+    QTimer frameTimer_;
+    int currentFrame_ = -1;
+    GifComposer composer_;
     bool pressed_ = false;
 };

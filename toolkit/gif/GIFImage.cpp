@@ -21,18 +21,70 @@ QByteArray readWholeFile(const QString& path) {
     return file.readAll();
 }
 
+namespace {
+std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+} // namespace
+
 void TGIFImage::LoadFromFile(const QString& path) {
     QByteArray contents = readWholeFile(path);
-    data_ = std::move(contents);
-    changed();
+    take(std::move(contents));
 }
 
 void TGIFImage::LoadFromData(const QByteArray& contents) {
-    data_ = contents;
-    changed();
+    take(contents);
 }
 
 void TGIFImage::Clear() {
-    data_.clear();
+    discard();
     changed();
+}
+
+void TGIFImage::discard() {
+    data_.clear();
+    file_ = {};
+    pixels_.clear();
+    ++generation_;
+}
+
+void TGIFImage::take(QByteArray contents) {
+    discard();
+    try {
+        GifFile file = parseGif(bytesOf(contents));
+        data_ = std::move(contents);
+        file_ = std::move(file);
+        pixels_.resize(file_.frames.size());
+        if (!Empty())
+            FramePixels(0);
+    } catch (...) {
+        // The frames read before the error are dropped with the rest.
+        discard();
+        changed();
+        throw;
+    }
+    changed();
+}
+
+const std::vector<std::uint8_t>& TGIFImage::FramePixels(int index) const {
+    std::optional<std::vector<std::uint8_t>>& kept = pixels_.at(static_cast<std::size_t>(index));
+    if (!kept)
+        kept = decodeFramePixels(bytesOf(data_), Frame(index));
+    return *kept;
+}
+
+bool TGIFImage::IsFrameDecoded(int index) const {
+    return pixels_.at(static_cast<std::size_t>(index)).has_value();
+}
+
+const std::vector<QRgb>& TGIFImage::FrameColours(int index) const {
+    const GifFrameInfo& frame = Frame(index);
+    return frame.localColours.empty() ? file_.globalColours : frame.localColours;
+}
+
+bool TGIFImage::HasTransparentFrame() const {
+    for (const GifFrameInfo& frame : file_.frames)
+        if (frame.transparentIndex >= 0)
+            return true;
+    return false;
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "toolkit/gif/GIFImage.h"
+
+#include <QRgb>
+#include <cstdint>
+#include <vector>
+
+// A part of a picture's logical screen as composed: one ARGB32 value per pixel, fully opaque
+// where a frame or the background shows, 0 (fully transparent) where nothing does. With alpha
+// only 0 or 255 the values are the same premultiplied or not.
+struct GifCanvas {
+    GifRect area;             // on the logical screen
+    std::vector<QRgb> pixels; // area.width × area.height, row by row
+
+    // x and y on the logical screen, inside area.
+    QRgb pixel(int x, int y) const {
+        return pixels[std::size_t(y - area.top) * std::size_t(area.width) + std::size_t(x - area.left)];
+    }
+};
+
+// What the composition starts from and what disposal 2 restores: fully transparent (0) when the
+// first frame has a transparent colour; otherwise the picture's background colour when any frame
+// is transparent and the file has one; otherwise windowColour (the system's window colour).
+QRgb compositionBackground(const TGIFImage& image, QRgb windowColour);
+
+// Lays frame index over what the canvas holds, inside the canvas's area; its transparent pixels
+// leave what is there. Indices outside the frame's colour table draw black.
+void drawFrame(const TGIFImage& image, int index, GifCanvas& canvas);
+
+// Fills a rectangle of the logical screen with one colour, inside the canvas's area.
+void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour);
+
+// Composes frame index afresh over area (clipped to the logical screen): the frames from the
+// first up to index laid down in order, each earlier one treated by its disposal method before
+// the next: 0 and 1 leave it, 2 restores its area to the background, 3 to what was there before.
+void composeFrame(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour,
+                  GifCanvas& canvas);
+
+// Composes the frames a view shows in turn and keeps the last one: a frame that directly follows
+// it is drawn on top of it unless its disposal method is 3; anything else is composed afresh.
+// Composing only the part of the screen a view can show keeps the memory small for big pictures.
+class GifComposer {
+public:
+    const GifCanvas& compose(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour);
+    // Drops the kept frame, as after a new picture.
+    void forget() { keptFrame_ = -1; }
+    int keptFrame() const { return keptFrame_; }
+    // Whether the last compose drew on the kept frame rather than composing afresh.
+    bool lastWasIncremental() const { return incremental_; }
+
+private:
+    GifCanvas canvas_;
+    int keptFrame_ = -1;
+    std::uint64_t generation_ = 0;
+    QRgb background_ = 0;
+    bool incremental_ = false;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// How a run of the LZW decoder ended.
+enum class LzwStatus {
+    Ok,        // the buffer was filled; more pixels may follow
+    Finished,  // the end code was read
+    Truncated, // the sub-blocks ran out before the end code
+    Damaged,   // a code stood where it cannot: nothing after it can be decoded
+};
+
+struct LzwResult {
+    std::size_t written = 0; // pixels written into the caller's buffer
+    LzwStatus status = LzwStatus::Ok;
+};
+
+// Decodes the image data of one frame: variable-width LZW codes packed into GIF sub-blocks.
+// It reads on demand, so a caller can take the pixels a row at a time; a string longer than the
+// room left is kept and handed out by the next read.
+class LzwDecoder {
+public:
+    static constexpr int kMaxCodeBits = 12;
+    static constexpr int kMaxCodes = 1 << kMaxCodeBits;
+
+    // subBlocks starts at the first sub-block's length byte (after the code size byte).
+    // A minimum code size outside 1 … 11 makes the data damaged from the start.
+    LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize);
+
+    // Writes up to count pixels (colour indices) to out. Fewer only when the data ends or is
+    // damaged; the status then says which, and every later read writes nothing.
+    LzwResult read(std::uint8_t* out, std::size_t count);
+
+private:
+    void resetTable();
+    bool nextCode(int& code);
+    // Writes the string of code backwards from end, which is one past its last byte.
+    void writeString(int code, std::uint8_t* end) const;
+
+    std::span<const std::uint8_t> data_;
+    std::size_t position_ = 0;
+    std::size_t blockRemaining_ = 0;
+    bool dataEnded_ = false;
+
+    std::uint32_t bits_ = 0;
+    int bitCount_ = 0;
+
+    int minimumCodeSize_ = 0;
+    int clearCode_ = 0;
+    int endCode_ = 0;
+    int codeBits_ = 0;
+    int nextFree_ = 0;
+    int previous_ = -1;
+    LzwStatus stopped_ = LzwStatus::Ok;
+
+    // The string table: each entry is its prefix entry plus one byte.
+    std::array<std::uint16_t, kMaxCodes> prefix_{};
+    std::array<std::uint8_t, kMaxCodes> suffix_{};
+    std::array<std::uint8_t, kMaxCodes> first_{};
+    std::array<std::uint16_t, kMaxCodes> length_{};
+
+    // The tail of a string that did not fit into the last read.
+    std::array<std::uint8_t, kMaxCodes> pending_{};
+    std::size_t pendingAt_ = 0;
+    std::size_t pendingEnd_ = 0;
+};

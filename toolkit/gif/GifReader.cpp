@@ -1,0 +1,324 @@
+#include "toolkit/gif/GifReader.h"
+
+#include "toolkit/Exceptions.h"
+#include "toolkit/gif/GifLzw.h"
+
+#include <QString>
+#include <algorithm>
+#include <cstring>
+
+GifRect GifRect::intersected(const GifRect& other) const {
+    const int l = std::max(left, other.left);
+    const int t = std::max(top, other.top);
+    const int r = std::min(right(), other.right());
+    const int b = std::min(bottom(), other.bottom());
+    if (r <= l || b <= t)
+        return {l, t, 0, 0};
+    return {l, t, r - l, b - t};
+}
+
+bool GifRect::contains(const GifRect& other) const {
+    return other.left >= left && other.top >= top && other.right() <= right() && other.bottom() <= bottom();
+}
+
+int frameDelayMs(int delayCentiseconds) {
+    return std::clamp(delayCentiseconds * 10, kMinFrameDelayMs, kMaxFrameDelayMs);
+}
+
+namespace {
+constexpr std::uint8_t kExtensionIntroducer = 0x21;
+constexpr std::uint8_t kImageSeparator = 0x2c;
+constexpr std::uint8_t kTrailer = 0x3b;
+
+constexpr std::uint8_t kGraphicControlLabel = 0xf9;
+constexpr std::uint8_t kCommentLabel = 0xfe;
+constexpr std::uint8_t kPlainTextLabel = 0x01;
+constexpr std::uint8_t kApplicationLabel = 0xff;
+
+// Flags of the screen and image descriptors.
+constexpr std::uint8_t kColourTableFlag = 0x80;
+constexpr std::uint8_t kInterlaceFlag = 0x40;
+constexpr std::uint8_t kTableSizeMask = 0x07;
+
+// Flags of the graphic control extension.
+constexpr std::uint8_t kDisposalMask = 0x1c;
+constexpr int kDisposalShift = 2;
+constexpr std::uint8_t kTransparentFlag = 0x01;
+
+constexpr std::size_t kSignatureSize = 6;
+constexpr std::size_t kHeaderSize = 13;
+constexpr std::size_t kImageDescriptorSize = 9;
+constexpr std::size_t kGraphicControlSize = 4;
+constexpr std::size_t kApplicationIdSize = 11;
+
+[[noreturn]] void streamReadError() {
+    throw EReadError(QStringLiteral("Stream read error"));
+}
+
+// A position in the file's bytes. Each parser checks what remains before it reads and moves on
+// only once it has read a whole field.
+class ByteCursor {
+public:
+    explicit ByteCursor(std::span<const std::uint8_t> data)
+        : data_(data) {}
+
+    std::size_t offset() const { return at_; }
+    std::size_t remaining() const { return data_.size() - at_; }
+    bool has(std::size_t count) const { return remaining() >= count; }
+    std::uint8_t byte(std::size_t offset) const { return data_[at_ + offset]; }
+    int word(std::size_t offset) const { return data_[at_ + offset] | data_[at_ + offset + 1] << 8; }
+    const std::uint8_t* bytes(std::size_t offset) const { return data_.data() + at_ + offset; }
+    void advance(std::size_t count) { at_ += count; }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t at_ = 0;
+};
+
+// What the graphic control extensions seen since the last frame say about the next one.
+struct PendingControl {
+    int delayCentiseconds = 0;
+    int disposal = 0;
+    int transparentIndex = -1;
+};
+
+bool sameLetters(const std::uint8_t* bytes, const char* expected, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int letter = bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + ('a' - 'A') : bytes[i];
+        if (letter != expected[i])
+            return false;
+    }
+    return true;
+}
+
+// 3 bytes per entry, red, green, blue.
+std::vector<QRgb> readColourTable(const std::uint8_t* bytes, std::size_t entries) {
+    std::vector<QRgb> colours(entries);
+    for (std::size_t i = 0; i < entries; ++i)
+        colours[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    return colours;
+}
+
+std::size_t colourTableEntries(std::uint8_t flags) {
+    return std::size_t(2) << (flags & kTableSizeMask);
+}
+
+// Sub-blocks: a length byte, that many bytes, again, until a length of 0. Returns false, having
+// moved nowhere, when the data ends first.
+bool skipSubBlocks(ByteCursor& cursor, std::size_t& size) {
+    std::size_t at = 0;
+    while (true) {
+        if (!cursor.has(at + 1))
+            return false;
+        const std::size_t length = cursor.byte(at);
+        if (length == 0) {
+            size = at + 1;
+            cursor.advance(size);
+            return true;
+        }
+        if (!cursor.has(at + 1 + length))
+            return false;
+        at += 1 + length;
+    }
+}
+
+// Header and logical screen descriptor, 13 bytes:
+//   0  "GIF"  signature, letters in any case
+//   3  "87a" or "89a"  version, letters in any case
+//   6  u16    logical screen width
+//   8  u16    logical screen height
+//  10  u8     flags: kColourTableFlag, colour resolution, sort, kTableSizeMask
+//  11  u8     background colour index
+//  12  u8     pixel aspect ratio
+// then the global colour table when flagged.
+void parseHeader(ByteCursor& cursor, GifFile& file) {
+    if (!cursor.has(kSignatureSize) || !sameLetters(cursor.bytes(0), "gif", 3) ||
+        !(sameLetters(cursor.bytes(3), "87a", 3) || sameLetters(cursor.bytes(3), "89a", 3)))
+        throw EInvalidGraphicOperation(QStringLiteral("Unknown GIF version"));
+    if (!cursor.has(kHeaderSize))
+        streamReadError();
+    const std::uint8_t flags = cursor.byte(10);
+    const int backgroundIndex = cursor.byte(11);
+    const std::size_t tableSize = flags & kColourTableFlag ? 3 * colourTableEntries(flags) : 0;
+    if (!cursor.has(kHeaderSize + tableSize))
+        streamReadError();
+    file.width = cursor.word(6);
+    file.height = cursor.word(8);
+    if (tableSize > 0) {
+        file.globalColours = readColourTable(cursor.bytes(kHeaderSize), tableSize / 3);
+        if (std::size_t(backgroundIndex) < file.globalColours.size())
+            file.backgroundColour = file.globalColours[std::size_t(backgroundIndex)];
+    }
+    cursor.advance(kHeaderSize + tableSize);
+}
+
+// Graphic control extension, after the introducer and the label:
+//   0  u8   block size, 4
+//   1  u8   flags: kDisposalMask, user input, kTransparentFlag
+//   2  u16  delay in hundredths of a second
+//   4  u8   transparent colour index
+//   5  u8   terminator (any further sub-blocks are skipped)
+bool parseGraphicControl(ByteCursor& cursor, PendingControl& control) {
+    if (cursor.has(1 + kGraphicControlSize) && cursor.byte(0) >= kGraphicControlSize) {
+        const std::uint8_t flags = cursor.byte(1);
+        const int disposal = (flags & kDisposalMask) >> kDisposalShift;
+        // Where several precede one frame, the longest delay counts.
+        control.delayCentiseconds = std::max(control.delayCentiseconds, cursor.word(2));
+        control.disposal = disposal <= 3 ? disposal : 0;
+        control.transparentIndex = flags & kTransparentFlag ? cursor.byte(4) : -1;
+    }
+    std::size_t size = 0;
+    return skipSubBlocks(cursor, size);
+}
+
+// Application extension, after the introducer and the label:
+//   0   u8     block size, 11
+//   1   8 + 3  application identifier and authentication code, "NETSCAPE2.0" or "ANIMEXTS1.0"
+//  12   u8     sub-block size, 3
+//  13   u8     1: loop count follows
+//  14   u16    loop count, 0 for ever
+// then more sub-blocks up to the terminator. The loop count is kept but never used.
+bool parseApplication(ByteCursor& cursor, GifFile& file) {
+    if (cursor.has(16) && cursor.byte(0) == kApplicationIdSize &&
+        (std::memcmp(cursor.bytes(1), "NETSCAPE2.0", kApplicationIdSize) == 0 ||
+         std::memcmp(cursor.bytes(1), "ANIMEXTS1.0", kApplicationIdSize) == 0) &&
+        cursor.byte(12) >= 3 && cursor.byte(13) == 1)
+        file.loopCount = cursor.word(14);
+    std::size_t size = 0;
+    return skipSubBlocks(cursor, size);
+}
+
+// Extension, after the introducer 0x21:
+//   0  u8  label: kGraphicControlLabel, kCommentLabel, kPlainTextLabel or kApplicationLabel
+//   1  sub-blocks
+// Returns false when the data ends inside it.
+bool parseExtension(ByteCursor& cursor, GifFile& file, PendingControl& control) {
+    if (!cursor.has(1))
+        return false;
+    const std::uint8_t label = cursor.byte(0);
+    cursor.advance(1);
+    std::size_t size = 0;
+    switch (label) {
+    case kGraphicControlLabel:
+        return parseGraphicControl(cursor, control);
+    case kApplicationLabel:
+        return parseApplication(cursor, file);
+    case kCommentLabel:
+    case kPlainTextLabel:
+        // Never shown.
+        return skipSubBlocks(cursor, size);
+    default:
+        throw EInvalidGraphicOperation(QString::asprintf("Unrecognized extension block: %.2x", label));
+    }
+}
+
+// Image descriptor, after the separator 0x2C:
+//   0  u16  left
+//   2  u16  top
+//   4  u16  width
+//   6  u16  height
+//   8  u8   flags: kColourTableFlag, kInterlaceFlag, sort, kTableSizeMask
+//   9  the local colour table when flagged, 3 bytes per entry
+//   then u8 LZW minimum code size, then the image data sub-blocks.
+// Returns false when the image data is cut short by the end of the file.
+bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
+    if (!cursor.has(kImageDescriptorSize))
+        streamReadError();
+    const std::uint8_t flags = cursor.byte(8);
+    const std::size_t tableSize = flags & kColourTableFlag ? 3 * colourTableEntries(flags) : 0;
+    if (!cursor.has(kImageDescriptorSize + tableSize))
+        streamReadError();
+    if (!cursor.has(kImageDescriptorSize + tableSize + 1))
+        streamReadError();
+
+    GifFrameInfo frame;
+    frame.bounds = {cursor.word(0), cursor.word(2), cursor.word(4), cursor.word(6)};
+    frame.visible = frame.bounds.intersected({0, 0, file.width, file.height});
+    frame.interlaced = flags & kInterlaceFlag;
+    if (tableSize > 0)
+        frame.localColours = readColourTable(cursor.bytes(kImageDescriptorSize), tableSize / 3);
+    frame.minimumCodeSize = cursor.byte(kImageDescriptorSize + tableSize);
+    frame.delayCentiseconds = control.delayCentiseconds;
+    frame.disposal = control.disposal;
+    frame.transparentIndex = control.transparentIndex;
+    control = {};
+    cursor.advance(kImageDescriptorSize + tableSize + 1);
+
+    frame.imageDataOffset = cursor.offset();
+    const bool complete = skipSubBlocks(cursor, frame.imageDataSize);
+    if (!complete) {
+        frame.imageDataSize = cursor.remaining();
+        cursor.advance(cursor.remaining());
+    }
+    file.frames.push_back(std::move(frame));
+    return complete;
+}
+} // namespace
+
+GifFile parseGif(std::span<const std::uint8_t> data) {
+    GifFile file;
+    if (data.empty())
+        return file;
+    ByteCursor cursor(data);
+    parseHeader(cursor, file);
+    PendingControl control;
+    // Blocks until the trailer; the file may end without one.
+    while (cursor.has(1)) {
+        const std::uint8_t introducer = cursor.byte(0);
+        if (introducer == kTrailer)
+            break;
+        if (introducer == kExtensionIntroducer) {
+            cursor.advance(1);
+            if (!parseExtension(cursor, file, control))
+                break;
+        } else if (introducer == kImageSeparator) {
+            cursor.advance(1);
+            if (!parseImage(cursor, file, control))
+                break;
+        } else {
+            throw EInvalidGraphicOperation(QStringLiteral("Stream read error"));
+        }
+    }
+    return file;
+}
+
+std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame) {
+    const GifRect& visible = frame.visible;
+    std::vector<std::uint8_t> pixels(visible.area(), 0);
+    if (visible.isEmpty())
+        return pixels;
+    const GifRect& bounds = frame.bounds;
+    LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
+    // Rows in the order an interlaced image stores them: every 8th from 0, every 8th from 4,
+    // every 4th from 2, every 2nd from 1.
+    static constexpr int kPassStart[] = {0, 4, 2, 1};
+    static constexpr int kPassStep[] = {8, 8, 4, 2};
+    const int passes = frame.interlaced ? 4 : 1;
+    // Rows wholly inside the screen are decoded straight into place; others go through a scratch row.
+    const bool wholeRows = visible.left == bounds.left && visible.width == bounds.width;
+    std::vector<std::uint8_t> scratch(std::size_t(bounds.width));
+    const int lastVisibleRow = visible.bottom() - bounds.top; // one past, in frame rows
+    for (int pass = 0; pass < passes; ++pass) {
+        const int step = frame.interlaced ? kPassStep[pass] : 1;
+        for (int row = frame.interlaced ? kPassStart[pass] : 0; row < bounds.height; row += step) {
+            if (!frame.interlaced && row >= lastVisibleRow)
+                return pixels; // nothing below the screen is kept
+            const int screenRow = bounds.top + row;
+            const bool rowVisible = screenRow >= visible.top && screenRow < visible.bottom();
+            std::uint8_t* target = rowVisible && wholeRows
+                                       ? pixels.data() + std::size_t(screenRow - visible.top) * visible.width
+                                       : nullptr;
+            std::uint8_t* into = target ? target : scratch.data();
+            const LzwResult result = decoder.read(into, std::size_t(bounds.width));
+            if (!target && rowVisible) {
+                // Pixels the decoder could not give stay at index 0.
+                std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(result.written), scratch.end(), 0);
+                std::memcpy(pixels.data() + std::size_t(screenRow - visible.top) * visible.width,
+                            scratch.data() + (visible.left - bounds.left), std::size_t(visible.width));
+            }
+            if (result.status != LzwStatus::Ok)
+                return pixels;
+        }
+    }
+    return pixels;
+}
