@@ -1,7 +1,7 @@
 #include "tools/bench/BenchInputs.h"
 
-#include "tools/bench/GifBlocks.h"
 #include "toolkit/gif/GifWriter.h"
+#include "tools/bench/GifBlocks.h"
 
 #include <QDir>
 #include <QFile>

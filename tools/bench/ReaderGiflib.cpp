@@ -31,8 +31,8 @@ std::uint32_t rgbaWord(const GifColorType& colour) {
 // caller's job, done here the way its own gif2rgb does, with the disposal methods added. The
 // record-by-record interface is giflib's fastest path: DGifSlurp would keep every frame's indices.
 int decode(const QByteArray& bytes, const FrameSink& sink, int maxFrames) {
-    MemorySource source{reinterpret_cast<const GifByteType*>(bytes.constData()), static_cast<size_t>(bytes.size()),
-                        0};
+    MemorySource source{reinterpret_cast<const GifByteType*>(bytes.constData()),
+                        static_cast<size_t>(bytes.size()), 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, readFromMemory, &error);
     if (!gif)
@@ -93,7 +93,8 @@ int decode(const QByteArray& bytes, const FrameSink& sink, int maxFrames) {
                 static constexpr int kStarts[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
                 for (int pass = 0; pass < 4 && !readFailed; ++pass)
                     for (int row = kStarts[pass]; row < frameHeight && !readFailed; row += kSteps[pass])
-                        readFailed = DGifGetLine(gif, indices.data() + row * frameWidth, frameWidth) == GIF_ERROR;
+                        readFailed =
+                            DGifGetLine(gif, indices.data() + row * frameWidth, frameWidth) == GIF_ERROR;
             } else if (!indices.empty()) {
                 readFailed = DGifGetLine(gif, indices.data(), frameWidth * frameHeight) == GIF_ERROR;
             }
@@ -135,6 +136,7 @@ int decode(const QByteArray& bytes, const FrameSink& sink, int maxFrames) {
 } // namespace
 
 GifReaderUnderTest giflibReader() {
-    return {"giflib", [](const QByteArray& bytes, const FrameSink& sink) { return decode(bytes, sink, 1 << 30); },
+    return {"giflib",
+            [](const QByteArray& bytes, const FrameSink& sink) { return decode(bytes, sink, 1 << 30); },
             [](const QByteArray& bytes, const FrameSink& sink) { return decode(bytes, sink, 1); }};
 }

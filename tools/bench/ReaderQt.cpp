@@ -25,6 +25,7 @@ int decode(const QByteArray& bytes, const FrameSink& sink, int maxFrames) {
 } // namespace
 
 GifReaderUnderTest qtImageReader() {
-    return {"QImageReader", [](const QByteArray& bytes, const FrameSink& sink) { return decode(bytes, sink, 1 << 30); },
+    return {"QImageReader",
+            [](const QByteArray& bytes, const FrameSink& sink) { return decode(bytes, sink, 1 << 30); },
             [](const QByteArray& bytes, const FrameSink& sink) { return decode(bytes, sink, 1); }};
 }

@@ -27,8 +27,9 @@ int decodeAll(const QByteArray& bytes, const FrameSink& sink) {
 
 int decodeFirst(const QByteArray& bytes, const FrameSink& sink) {
     int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.constData()),
-                                            static_cast<int>(bytes.size()), &width, &height, &channels, kRgba);
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.constData()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, kRgba);
     if (!pixels)
         return -1;
     sink({pixels, width, height, qsizetype(width) * kRgba, ComposedFrame::Order::Rgba8888});

@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("write") && argc == 3) {
         QDir().mkpath(QString::fromLocal8Bit(argv[2]));
         for (const BenchInput& input : generatedInputs())
-            if (!writeFile(QDir(QString::fromLocal8Bit(argv[2])).filePath(input.name + QStringLiteral(".gif")),
-                           input.bytes))
+            if (!writeFile(
+                    QDir(QString::fromLocal8Bit(argv[2])).filePath(input.name + QStringLiteral(".gif")),
+                    input.bytes))
                 return 1;
         return 0;
     }
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
         const int delay = std::atoi(argv[4]);
         for (const QString& name : from.entryList({QStringLiteral("*.gif")}, QDir::Files)) {
             QFile file(from.filePath(name));
-            if (!file.open(QIODevice::ReadOnly) || !writeFile(to.filePath(name), withFastestDelays(file.readAll(), delay)))
+            if (!file.open(QIODevice::ReadOnly) ||
+                !writeFile(to.filePath(name), withFastestDelays(file.readAll(), delay)))
                 return 1;
         }
         return 0;

@@ -75,8 +75,8 @@ long windowPid(Display* display, Window window) {
     unsigned long count, remaining;
     unsigned char* data = nullptr;
     long pid = 0;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) == Success &&
         data && count == 1 && format == 32)
         pid = *reinterpret_cast<long*>(data);
     if (data)
@@ -159,8 +159,9 @@ void endProgram(pid_t pid) {
 int main(int argc, char** argv) {
     const std::optional<Options> options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID] "
-                             "[--drive CMD] -- PROGRAM [ARGS...]\n");
+        std::fprintf(stderr,
+                     "usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID] "
+                     "[--drive CMD] -- PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);

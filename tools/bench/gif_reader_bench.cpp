@@ -41,7 +41,8 @@ std::string keyOf(const char* kind, const GifReaderUnderTest& reader, const Benc
     return std::string(kind) + "/" + reader.name + "/" + input.name.toStdString();
 }
 
-void registerBenchmarks(const std::vector<BenchInput>& inputs, const std::vector<GifReaderUnderTest>& readers) {
+void registerBenchmarks(const std::vector<BenchInput>& inputs,
+                        const std::vector<GifReaderUnderTest>& readers) {
     for (const BenchInput& input : inputs)
         for (const GifReaderUnderTest& reader : readers)
             for (const bool full : {true, false}) {
@@ -70,14 +71,16 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
         std::vector<std::vector<std::uint32_t>> sums;
         for (const GifReaderUnderTest& reader : readers) {
             std::vector<std::uint32_t> frameSums;
-            reader.decodeAll(input.bytes, [&](const ComposedFrame& frame) { frameSums.push_back(frameChecksum(frame)); });
+            reader.decodeAll(input.bytes,
+                             [&](const ComposedFrame& frame) { frameSums.push_back(frameChecksum(frame)); });
             sums.push_back(std::move(frameSums));
         }
         size_t frames = 0;
         for (const auto& readerSums : sums)
             frames = std::max(frames, readerSums.size());
         int differing = 0;
-        std::printf("\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name), static_cast<long long>(input.bytes.size()),
+        std::printf("\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name),
+                    static_cast<long long>(input.bytes.size()),
                     input.requiresIdenticalFrames ? "identical frames required"
                                                   : "transparent or disposal 2/3: identity not required",
                     "frame");
@@ -97,11 +100,12 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
             std::printf("%s\n", same ? "" : "  differ");
             differing += same ? 0 : 1;
         }
-        std::printf("%s: %s\n", qPrintable(input.name),
-                    differing == 0 ? "all readers compose identical frames"
-                                   : qPrintable(QStringLiteral("%1 of %2 frames differ between readers")
-                                                    .arg(differing)
-                                                    .arg(frames)));
+        std::printf(
+            "%s: %s\n", qPrintable(input.name),
+            differing == 0
+                ? "all readers compose identical frames"
+                : qPrintable(
+                      QStringLiteral("%1 of %2 frames differ between readers").arg(differing).arg(frames)));
         if (differing && input.requiresIdenticalFrames)
             allRequiredIdentical = false;
     }
@@ -119,7 +123,8 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
     std::map<std::string, std::string> worstInput;
     for (const BenchInput& input : inputs) {
         const auto timingOf = [&](const GifReaderUnderTest& reader) {
-            return Timing{medianMs.at(keyOf("full", reader, input)), medianMs.at(keyOf("first", reader, input))};
+            return Timing{medianMs.at(keyOf("full", reader, input)),
+                          medianMs.at(keyOf("first", reader, input))};
         };
         const Timing base = timingOf(ours);
         for (const GifReaderUnderTest& reader : readers) {
@@ -134,13 +139,15 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
                 worstInput[reader.name] = input.name.toStdString();
             }
         }
-        std::printf("%-32s %-13s first frame / full decode = 1/%.1f\n", "", ours.name, base.fullMs / base.firstMs);
+        std::printf("%-32s %-13s first frame / full decode = 1/%.1f\n", "", ours.name,
+                    base.fullMs / base.firstMs);
     }
     std::printf("%-32s\n", "");
     for (const GifReaderUnderTest& reader : readers) {
         const Timing& total = totals[reader.name];
-        std::printf("%-32s %-13s %11.3f %11.3f %9.2fx %9.2fx\n", "TOTAL", reader.name, total.fullMs, total.firstMs,
-                    total.fullMs / totals[ours.name].fullMs, total.firstMs / totals[ours.name].firstMs);
+        std::printf("%-32s %-13s %11.3f %11.3f %9.2fx %9.2fx\n", "TOTAL", reader.name, total.fullMs,
+                    total.firstMs, total.fullMs / totals[ours.name].fullMs,
+                    total.firstMs / totals[ours.name].firstMs);
     }
 
     std::printf("\n== Targets ==\n");
@@ -163,8 +170,8 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
         if (input.name.startsWith(QStringLiteral("anim-"))) {
             const double full = medianMs.at(keyOf("full", ours, input)),
                          first = medianMs.at(keyOf("first", ours, input));
-            std::printf("%s first frame of %s within 1/20 of a full decode: 1/%.1f\n", verdict(first * 20 <= full),
-                        qPrintable(input.name), full / first);
+            std::printf("%s first frame of %s within 1/20 of a full decode: 1/%.1f\n",
+                        verdict(first * 20 <= full), qPrintable(input.name), full / first);
         }
     std::printf("%s composed frames identical across readers where required\n", verdict(framesIdentical));
 }
