@@ -77,9 +77,12 @@ int walkGifBlocks(const QByteArray& gif, const std::function<void(const GraphicC
     return frames;
 }
 
-QByteArray withFastestDelays(QByteArray gif, int delayCentiseconds) {
+QByteArray withFrameDelays(QByteArray gif, int delayCentiseconds, DelayChange change) {
     std::vector<qsizetype> offsets;
-    walkGifBlocks(gif, [&](const GraphicControl& control) { offsets.push_back(control.delayOffset); });
+    walkGifBlocks(gif, [&](const GraphicControl& control) {
+        if (change == DelayChange::SetAll || control.delayCentiseconds < delayCentiseconds)
+            offsets.push_back(control.delayOffset);
+    });
     for (const qsizetype offset : offsets) {
         gif[offset] = static_cast<char>(delayCentiseconds & 0xff);
         gif[offset + 1] = static_cast<char>(delayCentiseconds >> 8);

@@ -15,6 +15,11 @@ struct GraphicControl {
 // Calls onControl for every graphic control extension, in file order; returns the frame count.
 int walkGifBlocks(const QByteArray& gif, const std::function<void(const GraphicControl&)>& onControl);
 
-// The same file with every graphic control's delay set to delayCentiseconds, so that an animation
-// runs at one known frame rate in every program that shows it.
-QByteArray withFastestDelays(QByteArray gif, int delayCentiseconds);
+enum class DelayChange {
+    SetAll,       // every frame gets the delay: the animation runs at one known frame rate
+    RaiseShorter, // shorter delays become the delay: what the game's 50 ms floor does at run time
+};
+
+// The same file with the delays of its graphic control extensions changed; frames without one
+// keep none.
+QByteArray withFrameDelays(QByteArray gif, int delayCentiseconds, DelayChange change);
