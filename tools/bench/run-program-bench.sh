@@ -33,7 +33,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/runtime"
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 for _ in $(seq 200); do
     xdpyinfo >/dev/null 2>&1 && break
     sleep 0.05
