@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,12 @@ QByteArray readWholeFile(const QString& path) {
 }
 
 namespace {
+// Unique over all pictures, so that a composition of one is never taken for one of another.
+std::uint64_t nextGeneration() {
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
 std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
 }
@@ -45,7 +52,7 @@ void TGIFImage::discard() {
     data_.clear();
     file_ = {};
     pixels_.clear();
-    ++generation_;
+    generation_ = nextGeneration();
 }
 
 void TGIFImage::take(QByteArray contents) {

@@ -43,8 +43,8 @@ public:
     std::optional<int> LoopCount() const { return file_.loopCount; }
     bool HasTransparentFrame() const;
 
-    // Changes with every load and every emptying, so that a view can tell that what it composed
-    // belongs to an earlier picture.
+    // Changes with every load and every emptying and differs between pictures, so that a view
+    // can tell that what it composed belongs to another picture.
     std::uint64_t Generation() const { return generation_; }
 
     // Called after every change of the picture, for the view that shows it.

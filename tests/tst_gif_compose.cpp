@@ -1,0 +1,193 @@
+#include "fixtures/GifFixtures.h"
+#include "toolkit/gif/GifCompose.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace gif_fixtures;
+
+namespace {
+constexpr QRgb kWindow = 0xfff0f0f0; // stands for the system's window colour
+constexpr QRgb kTransparent = 0;
+
+TGIFImage load(const GifWriterPicture& picture) {
+    TGIFImage image;
+    image.LoadFromData(writeGif(picture));
+    return image;
+}
+
+// The composed row y of the screen, left to right.
+std::vector<QRgb> row(const GifCanvas& canvas, int y) {
+    std::vector<QRgb> pixels;
+    for (int x = canvas.area.left; x < canvas.area.right(); ++x)
+        pixels.push_back(canvas.pixel(x, y));
+    return pixels;
+}
+
+GifCanvas composed(const TGIFImage& image, int index) {
+    GifCanvas canvas;
+    composeFrame(image, index, {0, 0, image.Width(), image.Height()}, kWindow, canvas);
+    return canvas;
+}
+} // namespace
+
+class GifComposeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void disposalOfThePreviousFrame_data();
+    void disposalOfThePreviousFrame();
+    void transparentPixelsLeaveWhatIsBeneath();
+    void backgroundRule_data();
+    void backgroundRule();
+    void framePartlyOutsideTheScreen();
+    void clipAreaMatchesTheWholeScreen();
+    void keptFrameIsReusedOnlyWhenAllowed();
+    void incrementalMatchesFreshForMixedDisposals();
+};
+
+void GifComposeTest::disposalOfThePreviousFrame_data() {
+    // A 3 × 1 screen: frame 0 red over all, frame 1 green at x 1 with the disposal under test,
+    // frame 2 blue at x 2. Frame 2 shows what disposal made of x 1.
+    QTest::addColumn<int>("disposal");
+    QTest::addColumn<QRgb>("middle");
+    QTest::addRow("0 leaves it") << 0 << kGreen;
+    QTest::addRow("1 leaves it") << 1 << kGreen;
+    QTest::addRow("2 restores the background") << 2 << kWindow;
+    QTest::addRow("3 restores what was before") << 3 << kRed;
+}
+
+void GifComposeTest::disposalOfThePreviousFrame() {
+    QFETCH(int, disposal);
+    QFETCH(QRgb, middle);
+    const TGIFImage image = load(pictureOf(
+        3, 1,
+        {solidFrame(0, 0, 3, 1, 0), solidFrame(1, 0, 1, 1, 1, 0, disposal), solidFrame(2, 0, 1, 1, 2)}));
+    QCOMPARE(row(composed(image, 1), 0), (std::vector<QRgb>{kRed, kGreen, kRed}));
+    QCOMPARE(row(composed(image, 2), 0), (std::vector<QRgb>{kRed, middle, kBlue}));
+    // Stepping through the frames as a view does gives the same.
+    GifComposer composer;
+    for (int frame = 0; frame <= 2; ++frame)
+        composer.compose(image, frame, {0, 0, 3, 1}, kWindow);
+    QCOMPARE(row(composer.compose(image, 2, {0, 0, 3, 1}, kWindow), 0),
+             (std::vector<QRgb>{kRed, middle, kBlue}));
+}
+
+void GifComposeTest::transparentPixelsLeaveWhatIsBeneath() {
+    // Frame 1 is transparent where its index is 3: frame 0 must show through there.
+    const TGIFImage image =
+        load(pictureOf(4, 1, {solidFrame(0, 0, 4, 1, 0), [] {
+                                  GifWriterFrame frame = frameOf(0, 0, 4, 1, {1, 3, 3, 2});
+                                  frame.transparentIndex = 3;
+                                  return frame;
+                              }()}));
+    QCOMPARE(row(composed(image, 1), 0), (std::vector<QRgb>{kGreen, kRed, kRed, kBlue}));
+}
+
+void GifComposeTest::backgroundRule_data() {
+    // Frame 0 covers x 0 with index 1 (transparent index per row), frame 1 covers x 1 with
+    // index 2; x 2 is never drawn and shows the background.
+    QTest::addColumn<int>("firstTransparent");
+    QTest::addColumn<int>("secondTransparent");
+    QTest::addColumn<int>("backgroundIndex");
+    QTest::addColumn<QRgb>("background");
+    QTest::addRow("first frame transparent") << 0 << -1 << 2 << kTransparent;
+    QTest::addRow("a later frame transparent") << -1 << 0 << 2 << kBlue;
+    QTest::addRow("a later frame transparent, index outside the table") << -1 << 0 << 9 << kWindow;
+    QTest::addRow("no frame transparent") << -1 << -1 << 2 << kWindow;
+}
+
+void GifComposeTest::backgroundRule() {
+    QFETCH(int, firstTransparent);
+    QFETCH(int, secondTransparent);
+    QFETCH(int, backgroundIndex);
+    QFETCH(QRgb, background);
+    GifWriterPicture picture = pictureOf(3, 1,
+                                         {solidFrame(0, 0, 1, 1, 1, 0, 0, firstTransparent),
+                                          solidFrame(1, 0, 1, 1, 2, 0, 2, secondTransparent)});
+    picture.backgroundIndex = backgroundIndex;
+    const TGIFImage image = load(picture);
+    QCOMPARE(compositionBackground(image, kWindow), background);
+    QCOMPARE(row(composed(image, 1), 0), (std::vector<QRgb>{kGreen, kBlue, background}));
+}
+
+void GifComposeTest::framePartlyOutsideTheScreen() {
+    // A 4 × 4 frame at (2, 2) on a 4 × 4 screen: only its top left 2 × 2 is drawn, at (2, 2).
+    std::vector<std::uint8_t> pixels(16, 1);
+    pixels[0] = 2;
+    const TGIFImage image = load(pictureOf(4, 4, {solidFrame(0, 0, 4, 4, 0), frameOf(2, 2, 4, 4, pixels)}));
+    const GifCanvas canvas = composed(image, 1);
+    QCOMPARE(canvas.area, (GifRect{0, 0, 4, 4}));
+    QCOMPARE(row(canvas, 1), (std::vector<QRgb>(4, kRed)));
+    QCOMPARE(row(canvas, 2), (std::vector<QRgb>{kRed, kRed, kBlue, kGreen}));
+    QCOMPARE(row(canvas, 3), (std::vector<QRgb>{kRed, kRed, kGreen, kGreen}));
+}
+
+void GifComposeTest::clipAreaMatchesTheWholeScreen() {
+    // Composing part of the screen must give exactly that part of the whole.
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 30; ++i)
+        pixels.push_back(std::uint8_t(i % 4));
+    const TGIFImage image = load(pictureOf(6, 5,
+                                           {frameOf(0, 0, 6, 5, pixels), solidFrame(1, 1, 4, 3, 2, 0, 2, -1),
+                                            frameOf(2, 0, 3, 2, {1, 3, 1, 3, 1, 3})}));
+    for (int frame = 0; frame < 3; ++frame) {
+        const GifCanvas whole = composed(image, frame);
+        GifCanvas part;
+        composeFrame(image, frame, {2, 1, 9, 3}, kWindow, part);
+        QCOMPARE(part.area, (GifRect{2, 1, 4, 3}));
+        for (int y = 1; y < 4; ++y)
+            for (int x = 2; x < 6; ++x)
+                QCOMPARE(part.pixel(x, y), whole.pixel(x, y));
+    }
+}
+
+void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
+    // The kept frame may be drawn on only by the frame right after it, and not after disposal 3.
+    const TGIFImage image = load(pictureOf(
+        2, 1, {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1, 0, 3), solidFrame(1, 0, 1, 1, 2, 0, 2)}));
+    GifComposer composer;
+    const GifRect screen{0, 0, 2, 1};
+    composer.compose(image, 0, screen, kWindow);
+    QVERIFY(!composer.lastWasIncremental());
+    composer.compose(image, 1, screen, kWindow);
+    QVERIFY(composer.lastWasIncremental());
+    QCOMPARE(row(composer.compose(image, 2, screen, kWindow), 0), (std::vector<QRgb>{kRed, kBlue}));
+    QVERIFY(!composer.lastWasIncremental());
+    // Back to frame 0 after the last one: afresh.
+    QCOMPARE(row(composer.compose(image, 0, screen, kWindow), 0), (std::vector<QRgb>{kRed, kRed}));
+    QVERIFY(!composer.lastWasIncremental());
+    // A new picture in the same image is never drawn over the old one's frames.
+    TGIFImage other = load(pictureOf(2, 1, {solidFrame(0, 0, 2, 1, 3), solidFrame(0, 0, 1, 1, 1)}));
+    QCOMPARE(row(composer.compose(other, 1, screen, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
+}
+
+void GifComposeTest::incrementalMatchesFreshForMixedDisposals() {
+    // Over many loops of a random animation, the frame drawn on the kept one must equal the frame
+    // composed afresh.
+    QRandomGenerator random(7);
+    std::vector<GifWriterFrame> frames;
+    for (int n = 0; n < 12; ++n) {
+        const int left = random.bounded(10);
+        const int top = random.bounded(8);
+        const int width = 1 + random.bounded(10);
+        const int height = 1 + random.bounded(8);
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < width * height; ++i)
+            pixels.push_back(std::uint8_t(random.bounded(4)));
+        GifWriterFrame frame = frameOf(left, top, width, height, pixels);
+        frame.disposal = random.bounded(4);
+        frame.transparentIndex = random.bounded(3) == 0 ? -1 : 3;
+        frames.push_back(frame);
+    }
+    const TGIFImage image = load(pictureOf(12, 10, frames));
+    GifComposer composer;
+    const GifRect screen{0, 0, 12, 10};
+    for (int step = 0; step < 36; ++step) {
+        const int frame = step % 12;
+        const GifCanvas& stepped = composer.compose(image, frame, screen, kWindow);
+        QCOMPARE(stepped.pixels, composed(image, frame).pixels);
+    }
+}
+
+QTEST_MAIN(GifComposeTest)
+#include "tst_gif_compose.moc"

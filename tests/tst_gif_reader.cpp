@@ -1,0 +1,485 @@
+#include "fixtures/GifFixtures.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/gif/GIFImage.h"
+#include "toolkit/gif/GifLzw.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gif_fixtures;
+
+namespace {
+// What a load is expected to raise.
+enum class Raises { Nothing, InvalidGraphic, ReadError };
+
+// Loads the bytes and tells what was raised, with its message.
+Raises loadRaises(TGIFImage& image, const QByteArray& bytes, QString& message) {
+    try {
+        image.LoadFromData(bytes);
+    } catch (const EReadError& error) {
+        message = error.Message();
+        return Raises::ReadError;
+    } catch (const EInvalidGraphicOperation& error) {
+        message = error.Message();
+        return Raises::InvalidGraphic;
+    }
+    return Raises::Nothing;
+}
+
+// A 4 × 3 picture with a global table of four colours and one frame of distinct pixels:
+//   0 header, 13 global table, 25 graphic control, 33 separator, 34 descriptor, 43 code size,
+//   44 image data, last byte the trailer.
+QByteArray oneFrameGif(bool localTable = false) {
+    GifWriterFrame frame = frameOf(0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2});
+    if (localTable)
+        frame.localColours = {kBlack, kWhite, kGrey, kBlue};
+    return writeGif(pictureOf(4, 3, {frame}));
+}
+
+const std::vector<std::uint8_t> kOneFramePixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
+
+// Inserts raw bytes before the first image's graphic control extension (offset 25 above).
+QByteArray withBlocksBeforeFrame(const QByteArray& blocks) {
+    QByteArray bytes = oneFrameGif();
+    bytes.insert(25, blocks);
+    return bytes;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Raises)
+
+class GifReaderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void errors_data();
+    void errors();
+    void truncation_data();
+    void truncation();
+    void versionLettersInAnyCase_data();
+    void versionLettersInAnyCase();
+    void frameDelayIsClamped_data();
+    void frameDelayIsClamped();
+    void largestOfSeveralGraphicControlsCounts();
+    void commentsPlainTextAndLoopsAreNoFrames();
+    void zeroBytesGiveAnEmptyPicture();
+    void interlacedRowsComeInPlace_data();
+    void interlacedRowsComeInPlace();
+    void localTableOverridesGlobal();
+    void backgroundColourNeedsIndexInsideGlobalTable_data();
+    void backgroundColourNeedsIndexInsideGlobalTable();
+    void damagedDataTakesIndexZero_data();
+    void damagedDataTakesIndexZero();
+    void frameOutsideTheScreenIsClipped();
+    void largeImageWithTableResetsMatchesQt();
+    void onlyFirstFrameIsDecodedAtLoad();
+    void openErrorKeepsThePicture_data();
+    void openErrorKeepsThePicture();
+    void unreadablePictureDropsThePrevious();
+    void lzwHandsOutLongStringsAcrossReads();
+};
+
+void GifReaderTest::errors_data() {
+    // Each of the reader's messages with a trigger, and the error class it is raised as.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Raises>("raises");
+    QTest::addColumn<QString>("message");
+    const QString unknownVersion = QStringLiteral("Unknown GIF version");
+    QTest::addRow("not a GIF") << QByteArray("Hello, world! This is no picture.") << Raises::InvalidGraphic
+                               << unknownVersion;
+    QTest::addRow("version 88a") << QByteArray("GIF88a").append(oneFrameGif().mid(6))
+                                 << Raises::InvalidGraphic << unknownVersion;
+    QTest::addRow("signature JIF") << QByteArray("JIF89a").append(oneFrameGif().mid(6))
+                                   << Raises::InvalidGraphic << unknownVersion;
+    QTest::addRow("only the signature") << QByteArray("GIF") << Raises::InvalidGraphic << unknownVersion;
+    QTest::addRow("extension 2a") << withBlocksBeforeFrame(bytesOf({0x21, 0x2a, 0x01, 0x00, 0x00}))
+                                  << Raises::InvalidGraphic
+                                  << QStringLiteral("Unrecognized extension block: 2a");
+    QTest::addRow("extension 00") << withBlocksBeforeFrame(bytesOf({0x21, 0x00, 0x00}))
+                                  << Raises::InvalidGraphic
+                                  << QStringLiteral("Unrecognized extension block: 00");
+    QTest::addRow("extension f8") << withBlocksBeforeFrame(bytesOf({0x21, 0xf8})) << Raises::InvalidGraphic
+                                  << QStringLiteral("Unrecognized extension block: f8");
+    QTest::addRow("stray zero before a frame")
+        << withBlocksBeforeFrame(bytesOf({0x00})) << Raises::InvalidGraphic
+        << QStringLiteral("Stream read error");
+    QByteArray strayAfterFrame = oneFrameGif();
+    strayAfterFrame.insert(strayAfterFrame.size() - 1, 'x');
+    QTest::addRow("stray byte before the trailer")
+        << strayAfterFrame << Raises::InvalidGraphic << QStringLiteral("Stream read error");
+}
+
+void GifReaderTest::errors() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(Raises, raises);
+    QFETCH(QString, message);
+    TGIFImage image;
+    QString raised;
+    QCOMPARE(loadRaises(image, bytes, raised), raises);
+    QCOMPARE(raised, message);
+    QVERIFY(image.Empty());
+}
+
+void GifReaderTest::truncation_data() {
+    // The file cut after `length` bytes: inside a descriptor, a local colour table or before the
+    // code size is a read error; at a block boundary or inside image data it is no error.
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<Raises>("raises");
+    QTest::addColumn<int>("frames");
+    const QByteArray global = oneFrameGif();
+    const QByteArray local = oneFrameGif(true);
+    QCOMPARE(quint8(global[33]), quint8(0x2c));
+    QCOMPARE(quint8(local[33]), quint8(0x2c));
+    QCOMPARE(int(global[43]), 2); // the code size
+    QCOMPARE(int(local[55]), 2);
+    QTest::addRow("in the signature") << global << 4 << Raises::InvalidGraphic << 0;
+    QTest::addRow("in the screen descriptor") << global << 10 << Raises::ReadError << 0;
+    QTest::addRow("in the global colour table") << global << 20 << Raises::ReadError << 0;
+    QTest::addRow("after the header") << global << 25 << Raises::Nothing << 0;
+    QTest::addRow("in a graphic control extension") << global << 29 << Raises::Nothing << 0;
+    QTest::addRow("after the separator") << global << 34 << Raises::ReadError << 0;
+    QTest::addRow("in the image descriptor") << global << 38 << Raises::ReadError << 0;
+    QTest::addRow("before the code size") << global << 43 << Raises::ReadError << 0;
+    QTest::addRow("after the code size") << global << 44 << Raises::Nothing << 1;
+    QTest::addRow("in the image data") << global << 46 << Raises::Nothing << 1;
+    QTest::addRow("before the trailer") << global << int(global.size() - 1) << Raises::Nothing << 1;
+    QTest::addRow("in the local colour table") << local << 50 << Raises::ReadError << 0;
+    QTest::addRow("before the code size after a local table") << local << 55 << Raises::ReadError << 0;
+    QTest::addRow("after the local table's code size") << local << 56 << Raises::Nothing << 1;
+}
+
+void GifReaderTest::truncation() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, length);
+    QFETCH(Raises, raises);
+    QFETCH(int, frames);
+    TGIFImage image;
+    QString message;
+    QCOMPARE(loadRaises(image, file.left(length), message), raises);
+    if (raises == Raises::ReadError)
+        QCOMPARE(message, QStringLiteral("Stream read error"));
+    QCOMPARE(image.FrameCount(), frames);
+    if (frames == 1) {
+        // Whatever could not be decoded is index 0.
+        const std::vector<std::uint8_t>& pixels = image.FramePixels(0);
+        QCOMPARE(pixels.size(), kOneFramePixels.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            QVERIFY(pixels[i] == kOneFramePixels[i] || pixels[i] == 0);
+        if (length == file.size() - 1)
+            QCOMPARE(pixels, kOneFramePixels);
+        if (length == 44)
+            QCOMPARE(pixels, std::vector<std::uint8_t>(12, 0));
+    }
+}
+
+void GifReaderTest::versionLettersInAnyCase_data() {
+    QTest::addColumn<QByteArray>("signature");
+    for (const char* signature : {"GIF89a", "GIF87a", "gif89a", "GiF87A", "gIf89A"})
+        QTest::addRow("%s", signature) << QByteArray(signature);
+}
+
+void GifReaderTest::versionLettersInAnyCase() {
+    // A reader that compares the letters exactly refuses pictures other programs accept.
+    QFETCH(QByteArray, signature);
+    TGIFImage image;
+    image.LoadFromData(QByteArray(signature).append(oneFrameGif().mid(6)));
+    QCOMPARE(image.FrameCount(), 1);
+    QCOMPARE(image.Width(), 4);
+    QCOMPARE(image.Height(), 3);
+}
+
+void GifReaderTest::frameDelayIsClamped_data() {
+    QTest::addColumn<int>("centiseconds");
+    QTest::addColumn<int>("milliseconds");
+    QTest::addRow("0") << 0 << 50;
+    QTest::addRow("1") << 1 << 50;
+    QTest::addRow("5") << 5 << 50;
+    QTest::addRow("6") << 6 << 60;
+    QTest::addRow("100") << 100 << 1000;
+    QTest::addRow("1000") << 1000 << 10000;
+    QTest::addRow("1001") << 1001 << 10000;
+    QTest::addRow("65535") << 65535 << 10000;
+}
+
+void GifReaderTest::frameDelayIsClamped() {
+    QFETCH(int, centiseconds);
+    QFETCH(int, milliseconds);
+    TGIFImage image;
+    image.LoadFromData(writeGif(pictureOf(1, 1, {solidFrame(0, 0, 1, 1, 0, centiseconds)})));
+    QCOMPARE(image.Frame(0).delayCentiseconds, centiseconds);
+    QCOMPARE(image.FrameDelayMs(0), milliseconds);
+}
+
+void GifReaderTest::largestOfSeveralGraphicControlsCounts() {
+    // Guards against taking the first or the last delay where several controls precede a frame.
+    // The frame's own control (written by the writer) says 10 hundredths; two more come first.
+    const QByteArray controls = bytesOf({0x21, 0xf9, 0x04, 0x00, 0x2c, 0x01, 0x00, 0x00,   // 300
+                                         0x21, 0xf9, 0x04, 0x00, 0x05, 0x00, 0x00, 0x00}); // 5
+    GifWriterPicture picture =
+        pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1, 10, 2, 3), solidFrame(0, 0, 4, 3, 2, 7)});
+    QByteArray bytes = writeGif(picture);
+    bytes.insert(25, controls);
+    TGIFImage image;
+    image.LoadFromData(bytes);
+    QCOMPARE(image.FrameCount(), 2);
+    QCOMPARE(image.Frame(0).delayCentiseconds, 300);
+    QCOMPARE(image.FrameDelayMs(0), 3000);
+    // Disposal and transparency are the nearest control's.
+    QCOMPARE(image.Frame(0).disposal, 2);
+    QCOMPARE(image.Frame(0).transparentIndex, 3);
+    // The controls do not carry over to the next frame.
+    QCOMPARE(image.Frame(1).delayCentiseconds, 7);
+    QCOMPARE(image.Frame(1).transparentIndex, -1);
+}
+
+void GifReaderTest::commentsPlainTextAndLoopsAreNoFrames() {
+    // Comments, plain text and application blocks must be skipped whole, and a loop count read.
+    QByteArray blocks = bytesOf({0x21, 0xfe, 0x05}).append("hello").append('\0');
+    blocks += bytesOf({0x21, 0x01, 0x0c, 0, 0, 0, 0, 4, 0, 3, 0, 1, 1, 1, 0, 0x02}).append("hi").append('\0');
+    blocks +=
+        bytesOf({0x21, 0xff, 0x0b}).append("NETSCAPE2.0").append(bytesOf({0x03, 0x01, 0x01, 0x00, 0x00}));
+    blocks += bytesOf({0x21, 0xff, 0x0b}).append("XMP DataXMP").append(bytesOf({0x02, 'a', 'b', 0x00}));
+    TGIFImage image;
+    image.LoadFromData(withBlocksBeforeFrame(blocks));
+    QCOMPARE(image.FrameCount(), 1);
+    QCOMPARE(image.FramePixels(0), kOneFramePixels);
+    QCOMPARE(image.LoopCount(), std::optional<int>(1));
+}
+
+void GifReaderTest::zeroBytesGiveAnEmptyPicture() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("empty.gif")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    TGIFImage image;
+    image.LoadFromData(oneFrameGif());
+    image.LoadFromFile(file.fileName());
+    QVERIFY(image.Empty());
+    QCOMPARE(image.FrameCount(), 0);
+}
+
+void GifReaderTest::interlacedRowsComeInPlace_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("screenHeight");
+    for (int height : {1, 2, 3, 5, 8, 9, 13, 17})
+        QTest::addRow("%d rows", height) << height << height;
+    QTest::addRow("13 rows, 6 on screen") << 13 << 6;
+}
+
+void GifReaderTest::interlacedRowsComeInPlace() {
+    // Interlaced rows arrive in four passes; each must land on its own row, also when the frame
+    // is cut by the bottom of the screen.
+    QFETCH(int, height);
+    QFETCH(int, screenHeight);
+    const int width = 3;
+    std::vector<std::uint8_t> pixels;
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(std::uint8_t((row * 7 + x) % 16));
+    GifWriterFrame frame = frameOf(0, 0, width, height, pixels);
+    frame.interlaced = true;
+    std::vector<QRgb> colours(16, kBlack);
+    TGIFImage image;
+    image.LoadFromData(writeGif(pictureOf(width, screenHeight, {frame}, colours)));
+    QVERIFY(image.Frame(0).interlaced);
+    pixels.resize(std::size_t(width) * std::size_t(std::min(height, screenHeight)));
+    QCOMPARE(image.FramePixels(0), pixels);
+}
+
+void GifReaderTest::localTableOverridesGlobal() {
+    TGIFImage image;
+    GifWriterFrame second = solidFrame(0, 0, 4, 3, 1);
+    second.localColours = {kBlack, kWhite};
+    image.LoadFromData(writeGif(pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1), second})));
+    QCOMPARE(image.GlobalColours(), fourColours());
+    QCOMPARE(image.FrameColours(0), fourColours());
+    QCOMPARE(image.FrameColours(1), (std::vector<QRgb>{kBlack, kWhite}));
+    QCOMPARE(image.FramePixels(1), std::vector<std::uint8_t>(12, 1));
+}
+
+void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable_data() {
+    QTest::addColumn<bool>("globalTable");
+    QTest::addColumn<int>("backgroundIndex");
+    QTest::addColumn<bool>("hasBackground");
+    QTest::addRow("index 2 of 4") << true << 2 << true;
+    QTest::addRow("index 4 of 4") << true << 4 << false;
+    QTest::addRow("no global table") << false << 0 << false;
+}
+
+void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable() {
+    QFETCH(bool, globalTable);
+    QFETCH(int, backgroundIndex);
+    QFETCH(bool, hasBackground);
+    GifWriterFrame frame = solidFrame(0, 0, 1, 1, 0);
+    if (!globalTable)
+        frame.localColours = fourColours();
+    GifWriterPicture picture = pictureOf(1, 1, {frame}, globalTable ? fourColours() : std::vector<QRgb>{});
+    picture.backgroundIndex = backgroundIndex;
+    TGIFImage image;
+    image.LoadFromData(writeGif(picture));
+    QCOMPARE(image.BackgroundColour().has_value(), hasBackground);
+    if (hasBackground)
+        QCOMPARE(*image.BackgroundColour(), kBlue);
+}
+
+void GifReaderTest::damagedDataTakesIndexZero_data() {
+    // Image data that cannot be decoded is no error; what is missing takes index 0.
+    QTest::addColumn<QByteArray>("imageData"); // code size and sub-blocks
+    QTest::addColumn<std::vector<std::uint8_t>>("pixels");
+    // Codes of 3 bits, lowest first: clear (4), 1, then 7, which is not yet in the table.
+    QTest::addRow("code beyond the table")
+        << bytesOf({0x02, 0x02, 0xcc, 0x01, 0x00}) << std::vector<std::uint8_t>{1, 0, 0, 0};
+    // Clear, then 5 (the end code): nothing decoded at all.
+    QTest::addRow("end code at once")
+        << bytesOf({0x02, 0x01, 0x2c, 0x00}) << std::vector<std::uint8_t>{0, 0, 0, 0};
+    // Clear, 1, then the sub-blocks stop inside the next code.
+    QTest::addRow("cut inside a code")
+        << bytesOf({0x02, 0x01, 0x4c, 0x00}) << std::vector<std::uint8_t>{1, 0, 0, 0};
+    // Clear, then 6: a table code as the first code after a clear.
+    QTest::addRow("table code after clear")
+        << bytesOf({0x02, 0x01, 0x34, 0x00}) << std::vector<std::uint8_t>{0, 0, 0, 0};
+    QTest::addRow("code size 0") << bytesOf({0x00, 0x01, 0xff, 0x00})
+                                 << std::vector<std::uint8_t>{0, 0, 0, 0};
+    QTest::addRow("code size 12") << bytesOf({0x0c, 0x01, 0xff, 0x00})
+                                  << std::vector<std::uint8_t>{0, 0, 0, 0};
+}
+
+void GifReaderTest::damagedDataTakesIndexZero() {
+    QFETCH(QByteArray, imageData);
+    QFETCH(std::vector<std::uint8_t>, pixels);
+    // A 4 × 1 picture whose image data is replaced by the row's bytes.
+    QByteArray bytes = writeGif(pictureOf(4, 1, {solidFrame(0, 0, 4, 1, 2)}));
+    QCOMPARE(quint8(bytes[33]), quint8(0x2c));
+    bytes = bytes.left(43) + imageData + QByteArray(1, 0x3b);
+    TGIFImage image;
+    image.LoadFromData(bytes);
+    QCOMPARE(image.FrameCount(), 1);
+    QCOMPARE(image.FramePixels(0), pixels);
+}
+
+void GifReaderTest::frameOutsideTheScreenIsClipped() {
+    // Only what lies on the logical screen is kept, with the right rows and columns.
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.push_back(std::uint8_t(i));
+    std::vector<QRgb> colours(16, kBlack);
+    TGIFImage image;
+    image.LoadFromData(
+        writeGif(pictureOf(5, 4, {frameOf(3, 1, 4, 4, pixels), frameOf(9, 9, 4, 4, pixels)}, colours)));
+    QCOMPARE(image.Frame(0).bounds, (GifRect{3, 1, 4, 4}));
+    QCOMPARE(image.Frame(0).visible, (GifRect{3, 1, 2, 3}));
+    QCOMPARE(image.FramePixels(0), (std::vector<std::uint8_t>{0, 1, 4, 5, 8, 9}));
+    QVERIFY(image.Frame(1).visible.isEmpty());
+    QVERIFY(image.FramePixels(1).empty());
+}
+
+void GifReaderTest::largeImageWithTableResetsMatchesQt() {
+    // A picture big and noisy enough to fill the string table several times must decode the
+    // same as Qt's own reader decodes it.
+    const int width = 301;
+    const int height = 203;
+    std::vector<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.push_back(qRgb(i, 255 - i, (i * 37) & 0xff));
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height);
+    QRandomGenerator random(42);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint8_t(i % 3 == 0 ? random.bounded(256) : (i / 7) % 256);
+    const QByteArray bytes =
+        writeGif(pictureOf(width, height, {frameOf(0, 0, width, height, pixels)}, colours));
+    TGIFImage image;
+    image.LoadFromData(bytes);
+    QCOMPARE(image.FramePixels(0), pixels);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "gif");
+    const QImage theirs = reader.read();
+    if (theirs.isNull())
+        QSKIP("Qt's GIF plugin is not installed");
+    for (int y = 0; y < height; y += 17)
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(theirs.pixel(x, y) | 0xff000000, colours[pixels[std::size_t(y) * width + x]]);
+}
+
+void GifReaderTest::onlyFirstFrameIsDecodedAtLoad() {
+    TGIFImage image;
+    image.LoadFromData(animationGif(8, 8, 3, 5));
+    QVERIFY(image.IsFrameDecoded(0));
+    QVERIFY(!image.IsFrameDecoded(1));
+    QVERIFY(!image.IsFrameDecoded(2));
+    QCOMPARE(image.FramePixels(2), std::vector<std::uint8_t>(64, 2));
+    QVERIFY(image.IsFrameDecoded(2));
+    QVERIFY(!image.IsFrameDecoded(1));
+}
+
+void GifReaderTest::openErrorKeepsThePicture_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("missing file") << QStringLiteral("res/none.gif")
+                                  << QStringLiteral("No such file or directory");
+    QTest::addRow("missing folder") << QStringLiteral("gone/003.gif")
+                                    << QStringLiteral("No such file or directory");
+    QTest::addRow("a directory") << QStringLiteral("res") << QStringLiteral("Is a directory");
+}
+
+void GifReaderTest::openErrorKeepsThePicture() {
+    // The open error names the full path under the current directory, and leaves the picture.
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("res")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    TGIFImage image;
+    image.LoadFromData(animationGif(6, 5, 2, 0));
+    QString message;
+    try {
+        image.LoadFromFile(path);
+    } catch (const EFOpenError& error) {
+        message = error.Message();
+    }
+    QDir::setCurrent(previous);
+    QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(path)), reason));
+    QCOMPARE(image.FrameCount(), 2);
+    QCOMPARE(image.Width(), 6);
+}
+
+void GifReaderTest::unreadablePictureDropsThePrevious() {
+    // Once the file is open the old picture is gone, and the view is told so.
+    TGIFImage image;
+    int changes = 0;
+    image.OnChange = [&] { ++changes; };
+    image.LoadFromData(animationGif(6, 5, 2, 0));
+    QCOMPARE(changes, 1);
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphicOperation, image.LoadFromData(QByteArray("GIF90a")));
+    QVERIFY(image.Empty());
+    QCOMPARE(changes, 2);
+}
+
+void GifReaderTest::lzwHandsOutLongStringsAcrossReads() {
+    // A run of one colour becomes long strings; read a pixel at a time, none may be lost.
+    const std::vector<std::uint8_t> pixels(5000, 3);
+    const QByteArray blocks = encodeLzwSubBlocks(pixels, 2);
+    LzwDecoder decoder(
+        {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, 2);
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < 5000; ++i) {
+        std::uint8_t pixel = 0;
+        const LzwResult result = decoder.read(&pixel, 1);
+        QCOMPARE(result.written, std::size_t(1));
+        out.push_back(pixel);
+    }
+    QCOMPARE(out, pixels);
+    std::uint8_t extra = 0;
+    QCOMPARE(decoder.read(&extra, 1).status, LzwStatus::Finished);
+}
+
+QTEST_MAIN(GifReaderTest)
+#include "tst_gif_reader.moc"

@@ -1,0 +1,379 @@
+#include "fixtures/GifFixtures.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/RxGIFAnimator.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace gif_fixtures;
+
+namespace {
+// A window with one panel and a picture view in it, as a cell of the board is built.
+struct Host {
+    explicit Host(QRect viewBounds = {0, 0, 100, 100}, QColor panelColour = Qt::white) {
+        window.resize(220, 140);
+        panel = new TPanel(&window);
+        panel->setGeometry(10, 10, 100, 100);
+        panel->setColor(panelColour);
+        view = new TRxGIFAnimator(panel);
+        view->setGeometry(viewBounds);
+        view->Animate = true;
+        view->Center = true;
+        view->OnClick = [this](QObject*) { ++clicks; };
+    }
+    bool show() {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    QImage panelImage() const { return panel->grab().toImage(); }
+
+    QWidget window;
+    TPanel* panel = nullptr;
+    TRxGIFAnimator* view = nullptr;
+    int clicks = 0;
+};
+
+// Colour indices 0 red, 1 green, 2 blue, 3 black.
+QByteArray frameDelaysGif(std::vector<int> delays) {
+    std::vector<GifWriterFrame> frames;
+    for (std::size_t n = 0; n < delays.size(); ++n)
+        frames.push_back(solidFrame(0, 0, 20, 10, std::uint8_t(n % 4), delays[n]));
+    return writeGif(pictureOf(20, 10, std::move(frames)));
+}
+
+enum class MouseStep {
+    PressLeft,
+    ReleaseLeft,
+    DoubleLeft,
+    PressRight,
+    ReleaseRight,
+    PressMiddle,
+    ReleaseMiddle
+};
+
+void send(QWidget* view, MouseStep step, QPoint at) {
+    QEvent::Type type = QEvent::MouseButtonPress;
+    Qt::MouseButton button = Qt::LeftButton;
+    switch (step) {
+    case MouseStep::PressLeft:
+        break;
+    case MouseStep::ReleaseLeft:
+        type = QEvent::MouseButtonRelease;
+        break;
+    case MouseStep::DoubleLeft:
+        type = QEvent::MouseButtonDblClick;
+        break;
+    case MouseStep::PressRight:
+        button = Qt::RightButton;
+        break;
+    case MouseStep::ReleaseRight:
+        type = QEvent::MouseButtonRelease;
+        button = Qt::RightButton;
+        break;
+    case MouseStep::PressMiddle:
+        button = Qt::MiddleButton;
+        break;
+    case MouseStep::ReleaseMiddle:
+        type = QEvent::MouseButtonRelease;
+        button = Qt::MiddleButton;
+        break;
+    }
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+struct MouseAction {
+    MouseStep step;
+    QPoint at;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<MouseAction>)
+
+class ViewAnimatorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sizeFollowsTheLoadedPicture();
+    void centredWithTruncationTowardZero_data();
+    void centredWithTruncationTowardZero();
+    void transparentPixelsShowThePanel();
+    void framesStepAtClampedDelays();
+    void onePictureFrameStaysStill();
+    void stepping_data();
+    void stepping();
+    void singleRunLoopCountStillLoops();
+    void animatesUnderAModalDialog();
+    void failedOpenKeepsPictureSizeAndFrame();
+    void clicks_data();
+    void clicks();
+    void realMouseClicks();
+};
+
+void ViewAnimatorTest::sizeFollowsTheLoadedPicture() {
+    // A load gives the view the picture's size at the same place; emptying keeps it.
+    Host host({5, 7, 30, 20});
+    host.view->Image().LoadFromData(writeGif(pictureOf(100, 100, {solidFrame(0, 0, 10, 10, 1)})));
+    QCOMPARE(host.view->geometry(), QRect(5, 7, 100, 100));
+    QCOMPARE(host.view->CurrentFrame(), 0);
+    host.view->Image().Clear();
+    QCOMPARE(host.view->geometry(), QRect(5, 7, 100, 100));
+    QCOMPARE(host.view->CurrentFrame(), -1);
+    host.view->Image().LoadFromData(QByteArray());
+    QCOMPARE(host.view->geometry(), QRect(5, 7, 100, 100));
+    host.view->Image().LoadFromData(writeGif(pictureOf(40, 60, {solidFrame(0, 0, 40, 60, 1)})));
+    QCOMPARE(host.view->geometry(), QRect(5, 7, 40, 60));
+}
+
+void ViewAnimatorTest::centredWithTruncationTowardZero_data() {
+    QTest::addColumn<int>("pictureSize");
+    QTest::addColumn<int>("origin");
+    QTest::addRow("51 in 100") << 51 << 24;
+    QTest::addRow("100 in 100") << 100 << 0;
+    QTest::addRow("103 in 100") << 103 << -1; // floor would give -2
+    QTest::addRow("105 in 100") << 105 << -2;
+}
+
+void ViewAnimatorTest::centredWithTruncationTowardZero() {
+    QFETCH(int, pictureSize);
+    QFETCH(int, origin);
+    Host host;
+    host.view->AutoSize = false;
+    std::vector<std::uint8_t> pixels(std::size_t(pictureSize * pictureSize), 0);
+    pixels[std::size_t(3 * pictureSize + 3)] = 2; // one blue pixel at (3, 3)
+    host.view->Image().LoadFromData(
+        writeGif(pictureOf(pictureSize, pictureSize, {frameOf(0, 0, pictureSize, pictureSize, pixels)})));
+    QCOMPARE(host.view->size(), QSize(100, 100));
+    QCOMPARE(host.view->pictureOrigin(), QPoint(origin, origin));
+    QVERIFY(host.show());
+    const QImage shown = host.panelImage();
+    QCOMPARE(shown.pixel(origin + 3, origin + 3), kBlue);
+    QCOMPARE(shown.pixel(origin + 4, origin + 3), kRed);
+}
+
+void ViewAnimatorTest::transparentPixelsShowThePanel() {
+    // Transparent pixels are left undrawn so the panel shows; an emptied view shows only the panel.
+    Host host({0, 0, 100, 100}, QColor(Qt::yellow));
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels.push_back(x < 50 ? 0 : 3);
+    GifWriterFrame frame = frameOf(0, 0, 100, 100, pixels);
+    frame.transparentIndex = 3;
+    host.view->Image().LoadFromData(writeGif(pictureOf(100, 100, {frame})));
+    QVERIFY(host.show());
+    QImage shown = host.panelImage();
+    QCOMPARE(shown.pixel(25, 50), kRed);
+    QCOMPARE(shown.pixel(75, 50), QColor(Qt::yellow).rgb());
+    host.view->Image().Clear();
+    shown = host.panelImage();
+    QCOMPARE(shown.pixel(25, 50), QColor(Qt::yellow).rgb());
+}
+
+void ViewAnimatorTest::framesStepAtClampedDelays() {
+    // Each frame stays up for its own delay, clamped to 50 … 10000 ms.
+    Host host;
+    QVERIFY(host.show());
+    QCOMPARE(host.view->FrameTimer().interval(), 1000); // until the first picture
+    host.view->Image().LoadFromData(frameDelaysGif({1500, 1, 12}));
+    QCOMPARE(host.view->CurrentFrame(), 0);
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+    QCOMPARE(host.view->FrameTimer().interval(), 50);
+    QTRY_COMPARE(host.view->CurrentFrame(), 2);
+    QCOMPARE(host.view->FrameTimer().interval(), 120);
+    QTRY_COMPARE(host.view->CurrentFrame(), 0);
+    QCOMPARE(host.view->FrameTimer().interval(), 10000);
+    QVERIFY(host.view->FrameTimer().isActive());
+}
+
+void ViewAnimatorTest::onePictureFrameStaysStill() {
+    // A still picture stops the timer; an animation loaded next starts it at its first delay.
+    Host host;
+    QVERIFY(host.show());
+    host.view->Image().LoadFromData(frameDelaysGif({5}));
+    QVERIFY(!host.view->FrameTimer().isActive());
+    QCOMPARE(host.view->CurrentFrame(), 0);
+    host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
+    QVERIFY(host.view->FrameTimer().isActive());
+    QCOMPARE(host.view->FrameTimer().interval(), 300);
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+}
+
+void ViewAnimatorTest::stepping_data() {
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("steps");
+    QTest::addRow("shown") << QStringLiteral("shown") << true;
+    QTest::addRow("disabled") << QStringLiteral("disabled") << true;
+    QTest::addRow("window hidden after showing") << QStringLiteral("hidden") << true;
+    QTest::addRow("window never created") << QStringLiteral("never created") << false;
+}
+
+void ViewAnimatorTest::stepping() {
+    // Frames step whatever Enabled and whether the window is on screen, but not before the
+    // window exists. A shown view created later paces the wait.
+    QFETCH(QString, condition);
+    QFETCH(bool, steps);
+    Host host;
+    if (condition != QStringLiteral("never created"))
+        QVERIFY(host.show());
+    if (condition == QStringLiteral("hidden"))
+        host.window.hide();
+    if (condition == QStringLiteral("disabled"))
+        host.view->setEnabled(false);
+    host.view->Image().LoadFromData(frameDelaysGif({5, 5, 5, 5}));
+    Host pace;
+    QVERIFY(pace.show());
+    pace.view->Image().LoadFromData(frameDelaysGif({5, 5, 5, 5}));
+    QTRY_VERIFY(pace.view->CurrentFrame() >= 2);
+    if (steps)
+        QTRY_VERIFY(host.view->CurrentFrame() >= 2);
+    else
+        QCOMPARE(host.view->CurrentFrame(), 0);
+}
+
+void ViewAnimatorTest::singleRunLoopCountStillLoops() {
+    // A loop extension asking for one run must not stop the animation.
+    GifWriterPicture picture = pictureOf(4, 4, {solidFrame(0, 0, 4, 4, 0, 5), solidFrame(0, 0, 4, 4, 1, 5)});
+    picture.loopCount = 1;
+    Host host;
+    QVERIFY(host.show());
+    host.view->Image().LoadFromData(writeGif(picture));
+    QCOMPARE(host.view->Image().LoopCount(), std::optional<int>(1));
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+    QTRY_COMPARE(host.view->CurrentFrame(), 0);
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+}
+
+void ViewAnimatorTest::animatesUnderAModalDialog() {
+    // The frame timer must be served by the nested loop of a modal prompt, not only the main loop.
+    Host host;
+    QVERIFY(host.show());
+    host.view->Image().LoadFromData(frameDelaysGif({5, 5, 5}));
+    int stepsSeen = 0;
+    int lastFrame = host.view->CurrentFrame();
+    bool promptWasOpen = false;
+    QTimer watcher;
+    watcher.setInterval(5);
+    connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* prompt = QApplication::activeModalWidget();
+        if (!prompt)
+            return;
+        promptWasOpen = true;
+        if (host.view->CurrentFrame() != lastFrame) {
+            lastFrame = host.view->CurrentFrame();
+            ++stepsSeen;
+        }
+        if (stepsSeen >= 4)
+            prompt->close();
+    });
+    watcher.start();
+    QTimer::singleShot(10000, [] {
+        if (QWidget* prompt = QApplication::activeModalWidget())
+            prompt->close();
+    });
+    ConfirmationDlg(QStringLiteral("Ничья! Повторим?"));
+    QVERIFY(promptWasOpen);
+    QVERIFY(stepsSeen >= 4);
+}
+
+void ViewAnimatorTest::failedOpenKeepsPictureSizeAndFrame() {
+    // A file that cannot be opened leaves the view as it was; one that opens but is no GIF
+    // leaves it empty at its size.
+    QTemporaryDir folder;
+    Host host({3, 4, 100, 100});
+    QVERIFY(host.show());
+    host.view->Image().LoadFromData(frameDelaysGif({5, 5, 5}));
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+    host.view->Animate = false;
+    QVERIFY_THROWS_EXCEPTION(EFOpenError,
+                             host.view->Image().LoadFromFile(folder.filePath(QStringLiteral("none.gif"))));
+    QCOMPARE(host.view->Image().FrameCount(), 3);
+    QCOMPARE(host.view->geometry(), QRect(3, 4, 20, 10));
+    QCOMPARE(host.view->CurrentFrame(), 1);
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, host.view->Image().LoadFromFile(folder.path()));
+    QCOMPARE(host.view->CurrentFrame(), 1);
+
+    QFile corrupt(folder.filePath(QStringLiteral("corrupt.gif")));
+    QVERIFY(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("GIF88a and more");
+    corrupt.close();
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphicOperation, host.view->Image().LoadFromFile(corrupt.fileName()));
+    QVERIFY(host.view->Image().Empty());
+    QCOMPARE(host.view->CurrentFrame(), -1);
+    QCOMPARE(host.view->geometry(), QRect(3, 4, 20, 10));
+}
+
+void ViewAnimatorTest::clicks_data() {
+    // What the view gets from the mouse while grabbed, and how many clicks it must raise.
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<std::vector<MouseAction>>("actions");
+    QTest::addColumn<int>("clicks");
+    const QPoint in(50, 50);
+    const QPoint out(150, 50);
+    using S = MouseStep;
+    const QRect whole(0, 0, 100, 100);
+    QTest::addRow("left press and release")
+        << whole << true << std::vector<MouseAction>{{S::PressLeft, in}, {S::ReleaseLeft, in}} << 1;
+    QTest::addRow("double click") << whole << true
+                                  << std::vector<MouseAction>{{S::PressLeft, in},
+                                                              {S::ReleaseLeft, in},
+                                                              {S::DoubleLeft, in},
+                                                              {S::ReleaseLeft, in}}
+                                  << 1;
+    QTest::addRow("released outside")
+        << whole << true << std::vector<MouseAction>{{S::PressLeft, in}, {S::ReleaseLeft, out}} << 0;
+    QTest::addRow("release without press")
+        << whole << true << std::vector<MouseAction>{{S::ReleaseLeft, in}} << 0;
+    QTest::addRow("right button") << whole << true
+                                  << std::vector<MouseAction>{{S::PressRight, in}, {S::ReleaseRight, in}}
+                                  << 0;
+    QTest::addRow("middle button") << whole << true
+                                   << std::vector<MouseAction>{{S::PressMiddle, in}, {S::ReleaseMiddle, in}}
+                                   << 0;
+    QTest::addRow("disabled") << whole << false
+                              << std::vector<MouseAction>{{S::PressLeft, in}, {S::ReleaseLeft, in}} << 0;
+    // Cell 4's view starts 8 pixels left of its panel: its first 8 columns take no clicks.
+    QTest::addRow("released where the panel hides the view")
+        << QRect(-8, 0, 107, 97) << true
+        << std::vector<MouseAction>{{S::PressLeft, in}, {S::ReleaseLeft, {3, 50}}} << 0;
+    QTest::addRow("released just inside the panel")
+        << QRect(-8, 0, 107, 97) << true
+        << std::vector<MouseAction>{{S::PressLeft, in}, {S::ReleaseLeft, {8, 50}}} << 1;
+}
+
+void ViewAnimatorTest::clicks() {
+    QFETCH(QRect, bounds);
+    QFETCH(bool, enabled);
+    QFETCH(std::vector<MouseAction>, actions);
+    QFETCH(int, clicks);
+    Host host(bounds);
+    host.view->setEnabled(enabled);
+    QVERIFY(host.show());
+    for (const MouseAction& action : actions)
+        send(host.view, action.step, action.at);
+    QCOMPARE(host.clicks, clicks);
+}
+
+void ViewAnimatorTest::realMouseClicks() {
+    // Through the window system: a click, a right click, and a press carried off the view.
+    // (QTest's double click sends no presses, so the double click is covered by clicks().)
+    Host host;
+    QVERIFY(host.show());
+    QTest::mouseClick(host.view, Qt::LeftButton, {}, QPoint(50, 50));
+    QCOMPARE(host.clicks, 1);
+    QTest::mouseClick(host.view, Qt::RightButton, {}, QPoint(50, 50));
+    QCOMPARE(host.clicks, 1);
+    QTest::mousePress(&host.window, Qt::LeftButton, {}, QPoint(60, 60));
+    QTest::mouseRelease(&host.window, Qt::LeftButton, {}, QPoint(180, 60));
+    QCOMPARE(host.clicks, 1);
+}
+
+QTEST_MAIN(ViewAnimatorTest)
+#include "tst_view_animator.moc"
