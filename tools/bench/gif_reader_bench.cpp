@@ -4,6 +4,9 @@
 // composed frame, so that the times compare equal work.
 //
 // Usage: gif_reader_bench [--res DIR] [Google Benchmark options]
+//        gif_reader_bench --profile READER full|first FILE COUNT
+//            decodes FILE COUNT times and nothing else, for perf or callgrind; READER is ours,
+//            giflib, stb_image or QImageReader.
 
 #include "tools/bench/BenchInputs.h"
 #include "tools/bench/Readers.h"
@@ -11,11 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSysInfo>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 struct Timing {
@@ -26,6 +32,10 @@ struct Timing {
 // Keeps the median of every benchmark's repetitions while the console shows them as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads plainly.
+    CollectingReporter()
+        : ConsoleReporter(isatty(fileno(stdout)) ? OO_Color : OO_None) {}
+
     std::map<std::string, double> medianMs;
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -57,7 +67,7 @@ void registerBenchmarks(const std::vector<BenchInput>& inputs,
                                              })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
-                    ->Repetitions(3)
+                    ->Repetitions(5)
                     ->ReportAggregatesOnly(true);
             }
 }
@@ -167,13 +177,34 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
                     worstInput[name].c_str());
     }
     for (const BenchInput& input : inputs)
-        if (input.name.startsWith(QStringLiteral("anim-"))) {
+        if (input.name.startsWith(QStringLiteral("anim-")) && medianMs.count(keyOf("full", ours, input)) &&
+            medianMs.count(keyOf("first", ours, input))) {
             const double full = medianMs.at(keyOf("full", ours, input)),
                          first = medianMs.at(keyOf("first", ours, input));
             std::printf("%s first frame of %s within 1/20 of a full decode: 1/%.1f\n",
                         verdict(first * 20 <= full), qPrintable(input.name), full / first);
         }
     std::printf("%s composed frames identical across readers where required\n", verdict(framesIdentical));
+}
+
+// Nothing but decodes of one file, so that a profile shows the reader alone.
+int profile(const std::vector<GifReaderUnderTest>& readers, const std::string& readerName, bool full,
+            const QString& path, int count) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    for (const GifReaderUnderTest& reader : readers)
+        if (reader.name == readerName) {
+            const FrameSink sink = [](const ComposedFrame& frame) { benchmark::DoNotOptimize(frame.pixels); };
+            for (int i = 0; i < count; ++i)
+                (full ? reader.decodeAll : reader.decodeFirst)(bytes, sink);
+            return 0;
+        }
+    std::fprintf(stderr, "no reader named %s\n", readerName.c_str());
+    return 1;
 }
 } // namespace
 
@@ -185,18 +216,22 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--res")
             resDir = QString::fromLocal8Bit(argv[i + 1]);
 
-    std::vector<BenchInput> inputs = gamePictures(resDir);
-    if (inputs.empty())
-        std::printf("no game pictures in %s: only the generated inputs are decoded\n", qPrintable(resDir));
-    for (BenchInput& input : generatedInputs())
-        inputs.push_back(std::move(input));
-
     std::vector<GifReaderUnderTest> readers;
     if (auto ours = ourReader())
         readers.push_back(*ours);
     readers.push_back(giflibReader());
     readers.push_back(stbImageReader());
     readers.push_back(qtImageReader());
+
+    if (argc == 6 && std::string(argv[1]) == "--profile")
+        return profile(readers, argv[2], std::string(argv[3]) == "full", QString::fromLocal8Bit(argv[4]),
+                       std::atoi(argv[5]));
+
+    std::vector<BenchInput> inputs = gamePictures(resDir);
+    if (inputs.empty())
+        std::printf("no game pictures in %s: only the generated inputs are decoded\n", qPrintable(resDir));
+    for (BenchInput& input : generatedInputs())
+        inputs.push_back(std::move(input));
 
     std::printf("machine: %s, %s, %d logical CPUs\n", qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::currentCpuArchitecture()), QThread::idealThreadCount());

@@ -6,4 +6,6 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 "$root/tools/bench/setup-bench.sh" >&2
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) logical CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
-exec "$root/build-bench/tools/bench/gif_reader_bench" --res "$root/res" --benchmark_color=false "$@"
+# Repetitions of all benchmarks are interleaved at random, so that a burst of load elsewhere on
+# the machine spreads over every reader instead of falling on one.
+exec "$root/build-bench/tools/bench/gif_reader_bench" --res "$root/res" --benchmark_enable_random_interleaving=true "$@"
