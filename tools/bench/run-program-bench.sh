@@ -48,6 +48,7 @@ done
 
 declare -A command=(
     [empty]="$bench/bench_empty_window"
+    [label]="$bench/bench_label_window"
     [tarvelon]="$tarvelon"
     [explosive-c4]="$c4"
     [qmovie]="$bench/bench_qmovie_board"
@@ -55,12 +56,13 @@ declare -A command=(
 )
 declare -A label=(
     [empty]="empty Qt window"
+    [label]="Qt window, one label (info)"
     [tarvelon]="tarvelon"
     [explosive-c4]="explosive-c4"
     [qmovie]="QMovie board (10 QMovies)"
     [tarvelon-animating]="tarvelon, 10 animations"
 )
-startup_programs=(empty tarvelon explosive-c4 qmovie tarvelon-animating)
+startup_programs=(empty label tarvelon explosive-c4 qmovie tarvelon-animating)
 cpu_programs=(empty explosive-c4 qmovie tarvelon-animating)
 
 results=$work/results
