@@ -1,5 +1,6 @@
 // Starts a program on the X display in $DISPLAY and measures it the same way for every program:
-// the time from exec to its first top-level window being mapped, its resident memory once it
+// the time from exec to its first top-level window being mapped (and the CPU time it took to get
+// there, which the machine's load disturbs less), its resident memory once it
 // has settled, and its CPU use (and the X server's) over a stretch of seconds. Prints key=value
 // lines, then ends the program.
 //
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +145,25 @@ long long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
+// CPU time of all the process's live threads in nanoseconds, from the scheduler's own counts:
+// exact where clock ticks would be too coarse for a start-up.
+long long cpuNanoseconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long long total = 0;
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+            long long onCpu = 0;
+            if (in >> onCpu)
+                total += onCpu;
+        }
+        closedir(folder);
+    }
+    return total;
+}
+
 void endProgram(pid_t pid) {
     kill(pid, SIGTERM);
     for (int i = 0; i < 100; ++i) {
@@ -182,12 +203,14 @@ int main(int argc, char** argv) {
     }
     const std::optional<Window> window = waitForWindow(display, pid, start + kWindowTimeout);
     const Clock::time_point shown = Clock::now();
+    const long long startupCpu = cpuNanoseconds(pid);
     if (!window) {
         std::fprintf(stderr, "bench_launch: %s showed no window\n", options->command[0]);
         endProgram(pid);
         return 1;
     }
     std::printf("startup_ms=%.1f\n", std::chrono::duration<double, std::milli>(shown - start).count());
+    std::printf("startup_cpu_ms=%.1f\n", startupCpu / 1e6);
     std::fflush(stdout);
 
     if (!options->drive.empty()) {

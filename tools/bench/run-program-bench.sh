@@ -3,10 +3,10 @@
 # installed beside it, the time from exec to the first mapped main window, the resident memory
 # after start, and the CPU use over 10 s with all ten animations running. Prints every run and a
 # summary with ratios and the targets.
-# Usage: tools/bench/run-program-bench.sh   (RUNS=7 CPU_RUNS=3 CPU_SECONDS=10 to change the counts)
+# Usage: tools/bench/run-program-bench.sh   (RUNS=11 CPU_RUNS=3 CPU_SECONDS=10 to change the counts)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-runs=${RUNS:-7}
+runs=${RUNS:-11}
 cpu_runs=${CPU_RUNS:-3}
 cpu_seconds=${CPU_SECONDS:-10}
 
@@ -86,10 +86,11 @@ for run in $(seq "$runs"); do
     for program in "${startup_programs[@]}"; do
         out=$(launch --settle-ms 1000 -- ${command[$program]})
         value startup_ms "$out" >>"$results/$program.startup"
+        value startup_cpu_ms "$out" >>"$results/$program.startcpu"
         value rss_kb "$out" >>"$results/$program.rss"
         value pss_kb "$out" >>"$results/$program.pss"
-        printf 'run %d %-28s startup %7.1f ms  rss %6d kB  pss %6d kB\n' "$run" "${label[$program]}" \
-            "$(value startup_ms "$out")" "$(value rss_kb "$out")" "$(value pss_kb "$out")"
+        printf 'run %d %-28s startup %7.1f ms (cpu %6.1f ms)  rss %6d kB  pss %6d kB\n' "$run" "${label[$program]}" \
+            "$(value startup_ms "$out")" "$(value startup_cpu_ms "$out")" "$(value rss_kb "$out")" "$(value pss_kb "$out")"
     done
 done
 
@@ -105,16 +106,24 @@ for run in $(seq "$cpu_runs"); do
 done
 
 m() { median <"$results/$1.$2"; }
+least() { sort -g "$results/$1.$2" | head -1; }
 echo
 echo "== Summary (medians) =="
 empty_startup=$(m empty startup)
 empty_rss=$(m empty rss)
-printf '%-28s %10s %9s %9s %11s %9s\n' program "start ms" "x empty" "RSS MB" "vs empty" "PSS MB"
+empty_least=$(least empty startup)
+empty_cpu=$(m empty startcpu)
+printf '%-28s %9s %8s %9s %8s %9s %8s %9s %10s %8s\n' program "start ms" "x empty" "best ms" "x empty" \
+    "CPU ms" "x empty" "RSS MB" "vs empty" "PSS MB"
 for program in "${startup_programs[@]}"; do
     awk -v name="${label[$program]}" -v s="$(m "$program" startup)" -v e="$empty_startup" \
+        -v b="$(least "$program" startup)" -v eb="$empty_least" -v c="$(m "$program" startcpu)" -v ec="$empty_cpu" \
         -v r="$(m "$program" rss)" -v er="$empty_rss" -v p="$(m "$program" pss)" \
-        'BEGIN { printf "%-28s %10.1f %8.2fx %9.1f %+9.1f MB %9.1f\n", name, s, s / e, r / 1024, (r - er) / 1024, p / 1024 }'
+        'BEGIN { printf "%-28s %9.1f %7.2fx %9.1f %7.2fx %9.1f %7.2fx %9.2f %+7.2f MB %8.2f\n", name, s, s / e, b, b / eb,
+                 c, c / ec, r / 1024, (r - er) / 1024, p / 1024 }'
 done
+echo "(start: median wall time from exec to the mapped window; best: the fastest run; CPU: median CPU"
+echo " time the program spent until then; RSS and PSS one second after the window appeared)"
 printf '\n%-28s %12s %12s\n' program "CPU % core" "Xvfb CPU %"
 for program in "${cpu_programs[@]}"; do
     printf '%-28s %12.2f %12.2f\n' "${label[$program]}" "$(m "$program" cpu)" "$(m "$program" xcpu)"
@@ -124,11 +133,13 @@ echo
 echo "== Targets =="
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "MET    "; else echo "NOT MET"; fi; }
 t_start=$(m tarvelon startup) c4_start=$(m explosive-c4 startup)
+t_cpu_start=$(m tarvelon startcpu) c4_cpu_start=$(m explosive-c4 startcpu)
 t_rss=$(m tarvelon rss) c4_rss=$(m explosive-c4 rss)
 t_cpu=$(m tarvelon-animating cpu) q_cpu=$(m qmovie cpu)
 echo "$(verdict "$t_start <= 1.2 * $empty_startup") start-up within 1.2x of the empty window: $(awk "BEGIN { printf \"%.2fx\", $t_start / $empty_startup }")"
 echo "$(verdict "$t_start < $c4_start") start-up faster than explosive-c4: $(awk "BEGIN { printf \"%.2fx of its time\", $t_start / $c4_start }")"
+echo "        (CPU time to the window: tarvelon $(awk "BEGIN { printf \"%.2fx the empty window's, %.2fx explosive-c4's\", $t_cpu_start / $empty_cpu, $t_cpu_start / $c4_cpu_start }"))"
 echo "$(verdict "$t_rss - $empty_rss <= 8192") resident memory within 8 MB of the empty window's: $(awk "BEGIN { printf \"%+.1f MB\", ($t_rss - $empty_rss) / 1024 }")"
-echo "$(verdict "$t_rss < $c4_rss") resident memory below explosive-c4's: $(awk "BEGIN { printf \"%.1f MB against %.1f MB\", $t_rss / 1024, $c4_rss / 1024 }")"
+echo "$(verdict "$t_rss < $c4_rss") resident memory below explosive-c4's: $(awk "BEGIN { printf \"%d kB against %d kB\", $t_rss, $c4_rss }")"
 echo "$(verdict "$t_cpu < 2") animation CPU below 2 % of one core: $t_cpu %"
 echo "$(verdict "$t_cpu < $q_cpu / 2") animation CPU below half of the QMovie version's: $(awk "BEGIN { printf \"%.2fx of its CPU\", ($q_cpu > 0 ? $t_cpu / $q_cpu : 0) }")"
