@@ -13,10 +13,10 @@
 
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -222,6 +222,10 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options->settleMs));
     std::printf("rss_kb=%s\n", procField(pid, "status", "VmRSS:").c_str());
     std::printf("pss_kb=%s\n", procField(pid, "smaps_rollup", "Pss:").c_str());
+    // The part of the resident memory that is the program's alone, not shared library pages.
+    std::printf("private_kb=%lld\n",
+                std::atoll(procField(pid, "smaps_rollup", "Private_Clean:").c_str()) +
+                    std::atoll(procField(pid, "smaps_rollup", "Private_Dirty:").c_str()));
     std::fflush(stdout);
 
     if (options->cpuSeconds > 0) {

@@ -89,8 +89,10 @@ for run in $(seq "$runs"); do
         value startup_cpu_ms "$out" >>"$results/$program.startcpu"
         value rss_kb "$out" >>"$results/$program.rss"
         value pss_kb "$out" >>"$results/$program.pss"
-        printf 'run %d %-28s startup %7.1f ms (cpu %6.1f ms)  rss %6d kB  pss %6d kB\n' "$run" "${label[$program]}" \
-            "$(value startup_ms "$out")" "$(value startup_cpu_ms "$out")" "$(value rss_kb "$out")" "$(value pss_kb "$out")"
+        value private_kb "$out" >>"$results/$program.private"
+        printf 'run %d %-28s startup %7.1f ms (cpu %6.1f ms)  rss %6d kB  pss %6d kB  own %6d kB\n' "$run" \
+            "${label[$program]}" "$(value startup_ms "$out")" "$(value startup_cpu_ms "$out")" "$(value rss_kb "$out")" \
+            "$(value pss_kb "$out")" "$(value private_kb "$out")"
     done
 done
 
@@ -113,17 +115,17 @@ empty_startup=$(m empty startup)
 empty_rss=$(m empty rss)
 empty_least=$(least empty startup)
 empty_cpu=$(m empty startcpu)
-printf '%-28s %9s %8s %9s %8s %9s %8s %9s %10s %8s\n' program "start ms" "x empty" "best ms" "x empty" \
-    "CPU ms" "x empty" "RSS MB" "vs empty" "PSS MB"
+printf '%-28s %9s %8s %9s %8s %9s %8s %9s %10s %8s %8s\n' program "start ms" "x empty" "best ms" "x empty" \
+    "CPU ms" "x empty" "RSS MB" "vs empty" "PSS MB" "own MB"
 for program in "${startup_programs[@]}"; do
     awk -v name="${label[$program]}" -v s="$(m "$program" startup)" -v e="$empty_startup" \
         -v b="$(least "$program" startup)" -v eb="$empty_least" -v c="$(m "$program" startcpu)" -v ec="$empty_cpu" \
-        -v r="$(m "$program" rss)" -v er="$empty_rss" -v p="$(m "$program" pss)" \
-        'BEGIN { printf "%-28s %9.1f %7.2fx %9.1f %7.2fx %9.1f %7.2fx %9.2f %+7.2f MB %8.2f\n", name, s, s / e, b, b / eb,
-                 c, c / ec, r / 1024, (r - er) / 1024, p / 1024 }'
+        -v r="$(m "$program" rss)" -v er="$empty_rss" -v p="$(m "$program" pss)" -v o="$(m "$program" private)" \
+        'BEGIN { printf "%-28s %9.1f %7.2fx %9.1f %7.2fx %9.1f %7.2fx %9.2f %+7.2f MB %8.2f %8.2f\n", name, s, s / e, b, b / eb,
+                 c, c / ec, r / 1024, (r - er) / 1024, p / 1024, o / 1024 }'
 done
 echo "(start: median wall time from exec to the mapped window; best: the fastest run; CPU: median CPU"
-echo " time the program spent until then; RSS and PSS one second after the window appeared)"
+echo " time the program spent until then; RSS, PSS and own (private) memory one second after the window appeared)"
 printf '\n%-28s %12s %12s\n' program "CPU % core" "Xvfb CPU %"
 for program in "${cpu_programs[@]}"; do
     printf '%-28s %12.2f %12.2f\n' "${label[$program]}" "$(m "$program" cpu)" "$(m "$program" xcpu)"
@@ -141,5 +143,6 @@ echo "$(verdict "$t_start < $c4_start") start-up faster than explosive-c4: $(awk
 echo "        (CPU time to the window: tarvelon $(awk "BEGIN { printf \"%.2fx the empty window's, %.2fx explosive-c4's\", $t_cpu_start / $empty_cpu, $t_cpu_start / $c4_cpu_start }"))"
 echo "$(verdict "$t_rss - $empty_rss <= 8192") resident memory within 8 MB of the empty window's: $(awk "BEGIN { printf \"%+.1f MB\", ($t_rss - $empty_rss) / 1024 }")"
 echo "$(verdict "$t_rss < $c4_rss") resident memory below explosive-c4's: $(awk "BEGIN { printf \"%d kB against %d kB\", $t_rss, $c4_rss }")"
+echo "        (own memory, without shared library pages: tarvelon $(m tarvelon private) kB, explosive-c4 $(m explosive-c4 private) kB)"
 echo "$(verdict "$t_cpu < 2") animation CPU below 2 % of one core: $t_cpu %"
 echo "$(verdict "$t_cpu < $q_cpu / 2") animation CPU below half of the QMovie version's: $(awk "BEGIN { printf \"%.2fx of its CPU\", ($q_cpu > 0 ? $t_cpu / $q_cpu : 0) }")"
