@@ -43,8 +43,11 @@ void composeFrame(const TGIFImage& image, int index, const GifRect& area, QRgb w
 class GifComposer {
 public:
     const GifCanvas& compose(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour);
-    // Drops the kept frame, as after a new picture.
-    void forget() { keptFrame_ = -1; }
+    // Drops the kept frame and its memory, as after a new picture.
+    void forget() {
+        keptFrame_ = -1;
+        canvas_ = {};
+    }
     int keptFrame() const { return keptFrame_; }
     // Whether the last compose drew on the kept frame rather than composing afresh.
     bool lastWasIncremental() const { return incremental_; }

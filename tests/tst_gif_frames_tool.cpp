@@ -1,0 +1,80 @@
+#include "fixtures/GifFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace gif_fixtures;
+
+namespace {
+struct Run {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+Run runTool(const QString& file, const QString& outDir) {
+    QProcess tool;
+    tool.start(QStringLiteral(GIFFRAMES_PATH), {file, outDir});
+    Run run;
+    if (!tool.waitForFinished(30000))
+        return run;
+    run.exitCode = tool.exitCode();
+    run.lines = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(tool.readAllStandardError()).trimmed();
+    return run;
+}
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& contents) {
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(contents);
+    return path;
+}
+} // namespace
+
+class GifFramesToolTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writesEachComposedFrame();
+    void badFileGivesTheReadersMessage();
+};
+
+void GifFramesToolTest::writesEachComposedFrame() {
+    // Each frame composed at the screen size, transparent where nothing was drawn, with its
+    // clamped delay and disposal on a line of its own.
+    QTemporaryDir folder;
+    GifWriterFrame first = solidFrame(0, 0, 2, 1, 0, 0, 2, 3);
+    GifWriterFrame second = solidFrame(1, 0, 1, 1, 1, 2000, 0);
+    const QString gif =
+        writeFile(folder, QStringLiteral("piece.gif"), writeGif(pictureOf(3, 2, {first, second})));
+    const Run run = runTool(gif, folder.filePath(QStringLiteral("out")));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, (QStringList{QStringLiteral("frame 0: delay 50 ms, disposal 2"),
+                                     QStringLiteral("frame 1: delay 10000 ms, disposal 0")}));
+    const QImage frame0(folder.filePath(QStringLiteral("out/piece-0.png")));
+    const QImage frame1(folder.filePath(QStringLiteral("out/piece-1.png")));
+    QCOMPARE(frame0.size(), QSize(3, 2));
+    QCOMPARE(frame0.pixel(0, 0), kRed);
+    QCOMPARE(qAlpha(frame0.pixel(2, 0)), 0);
+    QCOMPARE(qAlpha(frame0.pixel(0, 1)), 0);
+    // Frame 0 was disposed to the background, which is transparent.
+    QCOMPARE(qAlpha(frame1.pixel(0, 0)), 0);
+    QCOMPARE(frame1.pixel(1, 0), kGreen);
+}
+
+void GifFramesToolTest::badFileGivesTheReadersMessage() {
+    QTemporaryDir folder;
+    const QString bad = writeFile(folder, QStringLiteral("bad.gif"), QByteArray("GIF88a"));
+    const Run run = runTool(bad, folder.path());
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(run.errors, QStringLiteral("Unknown GIF version"));
+    QVERIFY(run.lines.isEmpty());
+}
+
+QTEST_MAIN(GifFramesToolTest)
+#include "tst_gif_frames_tool.moc"
