@@ -107,6 +107,16 @@ for run in $(seq "$cpu_runs"); do
     done
 done
 
+echo "== Experiments: what the picture view could do, tried from outside; CPU over $cpu_seconds s, $cpu_runs runs each =="
+for run in $(seq "$cpu_runs"); do
+    for option in --opaque-views --coarse-timers "--opaque-views --coarse-timers"; do
+        out=$(launch --settle-ms 3000 --cpu-seconds "$cpu_seconds" -- "$bench/bench_tarvelon_animating" $option)
+        value cpu_percent "$out" >>"$results/experiment${option// /}.cpu"
+        printf 'run %d tarvelon, 10 animations %-32s cpu %6.2f %% of a core  Xvfb %6.2f %%\n' "$run" "$option" \
+            "$(value cpu_percent "$out")" "$(value server_cpu_percent "$out")"
+    done
+done
+
 m() { median <"$results/$1.$2"; }
 least() { sort -g "$results/$1.$2" | head -1; }
 echo
@@ -129,6 +139,9 @@ echo " time the program spent until then; RSS, PSS and own (private) memory one 
 printf '\n%-28s %12s %12s\n' program "CPU % core" "Xvfb CPU %"
 for program in "${cpu_programs[@]}"; do
     printf '%-28s %12.2f %12.2f\n' "${label[$program]}" "$(m "$program" cpu)" "$(m "$program" xcpu)"
+done
+for option in --opaque-views --coarse-timers "--opaque-views --coarse-timers"; do
+    printf '%-28s %12.2f   (experiment)\n' "tarvelon $option" "$(m "experiment${option// /}" cpu)"
 done
 
 echo
