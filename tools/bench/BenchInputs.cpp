@@ -1,0 +1,187 @@
+#include "tools/bench/BenchInputs.h"
+
+#include "toolkit/gif/GifWriter.h"
+#include "tools/bench/GifBlocks.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+constexpr int kAnimationDelayCentiseconds = 5;
+
+// A fixed pseudo-random sequence, so every run decodes the same bytes.
+class Noise {
+public:
+    int next(int range) {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state_ >> 33) % static_cast<std::uint64_t>(range));
+    }
+
+private:
+    std::uint64_t state_ = 0x9e3779b97f4a7c15ULL;
+};
+
+std::vector<QRgb> colourWheel(int count) {
+    std::vector<QRgb> colours;
+    for (int i = 0; i < count; ++i) {
+        const double angle = 6.283185307179586 * i / count;
+        colours.push_back(qRgb(static_cast<int>(127.5 + 127.5 * std::sin(angle)),
+                               static_cast<int>(127.5 + 127.5 * std::sin(angle + 2.094)),
+                               static_cast<int>(127.5 + 127.5 * std::sin(angle + 4.189))));
+    }
+    return colours;
+}
+
+// A moving plasma in `colours` indices with a little dither, as a converted video frame looks;
+// phase moves it from frame to frame.
+std::vector<std::uint8_t> plasma(int width, int height, double phase, int colours, Noise& noise) {
+    std::vector<double> across(static_cast<size_t>(width)), down(static_cast<size_t>(height)),
+        diagonal(static_cast<size_t>(width + height));
+    for (int x = 0; x < width; ++x)
+        across[static_cast<size_t>(x)] = std::sin(x * 0.031 + phase * 0.2);
+    for (int y = 0; y < height; ++y)
+        down[static_cast<size_t>(y)] = std::sin(y * 0.047 - phase * 0.1);
+    for (int d = 0; d < width + height; ++d)
+        diagonal[static_cast<size_t>(d)] = std::sin(d * 0.019 + phase * 0.15);
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double value = (across[static_cast<size_t>(x)] + down[static_cast<size_t>(y)] +
+                                  diagonal[static_cast<size_t>(x + y)] + 3.0) /
+                                 6.0;
+            const int index = static_cast<int>(value * (colours - 4)) + noise.next(4);
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                static_cast<std::uint8_t>(index);
+        }
+    return pixels;
+}
+
+BenchInput animation500() {
+    Noise noise;
+    GifWriterPicture picture;
+    picture.width = 500;
+    picture.height = 500;
+    picture.globalColours = colourWheel(256);
+    picture.loopCount = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        GifWriterFrame written;
+        written.width = 500;
+        written.height = 500;
+        written.pixels = plasma(500, 500, frame, 256, noise);
+        written.delayCentiseconds = kAnimationDelayCentiseconds;
+        written.disposal = 1;
+        picture.frames.push_back(std::move(written));
+    }
+    return {QStringLiteral("anim-500x500x100"), writeGif(picture), true};
+}
+
+// Half smooth dithered gradient, half flat cartoon shapes: both kinds of run lengths for LZW.
+BenchInput still2000() {
+    Noise noise;
+    constexpr int kSide = 2000;
+    GifWriterPicture picture;
+    picture.width = kSide;
+    picture.height = kSide;
+    picture.globalColours = colourWheel(256);
+    GifWriterFrame frame;
+    frame.width = kSide;
+    frame.height = kSide;
+    frame.graphicControl = false;
+    frame.pixels = plasma(kSide, kSide, 0.0, 256, noise);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = kSide / 2; x < kSide; ++x) {
+            const int cx = (x / 250) * 250 + 125, cy = (y / 250) * 250 + 125;
+            const int dx = x - cx, dy = y - cy;
+            const bool inside = dx * dx + dy * dy < 100 * 100;
+            frame.pixels[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)] =
+                static_cast<std::uint8_t>(inside ? (x / 250 * 31 + y / 250 * 17) % 256 : 200);
+        }
+    picture.frames.push_back(std::move(frame));
+    return {QStringLiteral("still-2000x2000"), writeGif(picture), true};
+}
+
+BenchInput interlaced() {
+    Noise noise;
+    GifWriterPicture picture;
+    picture.width = 800;
+    picture.height = 600;
+    GifWriterFrame frame;
+    frame.width = 800;
+    frame.height = 600;
+    frame.interlaced = true;
+    frame.localColours = colourWheel(128);
+    frame.pixels = plasma(800, 600, 3.0, 128, noise);
+    picture.frames.push_back(std::move(frame));
+    return {QStringLiteral("interlaced-800x600"), writeGif(picture), true};
+}
+
+// An opaque backdrop, then 99 small sprites whose corners are transparent, left in place:
+// what an optimising GIF tool makes of a small thing moving over a still scene.
+BenchInput transparentDeltas() {
+    Noise noise;
+    constexpr int kWidth = 400, kHeight = 300, kSprite = 48, kTransparent = 255;
+    GifWriterPicture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.globalColours = colourWheel(256);
+    picture.loopCount = 0;
+    GifWriterFrame backdrop;
+    backdrop.width = kWidth;
+    backdrop.height = kHeight;
+    backdrop.pixels = plasma(kWidth, kHeight, 1.0, 250, noise);
+    backdrop.delayCentiseconds = kAnimationDelayCentiseconds;
+    backdrop.disposal = 1;
+    picture.frames.push_back(std::move(backdrop));
+    for (int step = 1; step < 100; ++step) {
+        GifWriterFrame sprite;
+        sprite.width = kSprite;
+        sprite.height = kSprite;
+        sprite.left = static_cast<int>((kWidth - kSprite) * (0.5 + 0.5 * std::sin(step * 0.13)));
+        sprite.top = static_cast<int>((kHeight - kSprite) * (0.5 + 0.5 * std::sin(step * 0.21)));
+        sprite.delayCentiseconds = kAnimationDelayCentiseconds;
+        sprite.disposal = 1;
+        sprite.transparentIndex = kTransparent;
+        for (int y = 0; y < kSprite; ++y)
+            for (int x = 0; x < kSprite; ++x) {
+                const int dx = 2 * x - kSprite + 1, dy = 2 * y - kSprite + 1;
+                const bool inside = dx * dx + dy * dy < kSprite * kSprite;
+                sprite.pixels.push_back(
+                    static_cast<std::uint8_t>(inside ? (step * 7 + x + noise.next(3)) % 250 : kTransparent));
+            }
+        picture.frames.push_back(std::move(sprite));
+    }
+    return {QStringLiteral("transparent-deltas-400x300x100"), writeGif(picture), false};
+}
+} // namespace
+
+std::vector<BenchInput> generatedInputs() {
+    std::vector<BenchInput> inputs;
+    inputs.push_back(animation500());
+    inputs.push_back(still2000());
+    inputs.push_back(interlaced());
+    inputs.push_back(transparentDeltas());
+    return inputs;
+}
+
+std::vector<BenchInput> gamePictures(const QString& resDir) {
+    std::vector<BenchInput> inputs;
+    for (const char* name : {"003.gif", "032.gif", "076.gif", "034.gif"}) {
+        QFile file(QDir(resDir).filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        BenchInput input{QStringLiteral("res/") + QString::fromLatin1(name), file.readAll(), false};
+        input.requiresIdenticalFrames = !hasTransparencyOrRestoringDisposal(input.bytes);
+        inputs.push_back(std::move(input));
+    }
+    return inputs;
+}
+
+bool hasTransparencyOrRestoringDisposal(const QByteArray& gif) {
+    bool found = false;
+    walkGifBlocks(gif, [&](const GraphicControl& control) {
+        found = found || control.transparent || control.disposal == 2 || control.disposal == 3;
+    });
+    return found;
+}

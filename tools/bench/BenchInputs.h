@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// One GIF the reader benchmark decodes, with what the comparison may rely on.
+struct BenchInput {
+    QString name;
+    QByteArray bytes;
+    // Frames identical across readers are required only where nothing is transparent and no
+    // frame is disposed to the background or to the previous picture: there the readers' own
+    // choices of background cannot differ.
+    bool requiresIdenticalFrames = false;
+};
+
+// The generated inputs: a 500 × 500 animation of 100 frames, a 2000 × 2000 still picture, an
+// interlaced picture, and an animation of small transparent delta frames. Built with our writer
+// at start-up, so no large file is kept anywhere.
+std::vector<BenchInput> generatedInputs();
+
+// The four pictures of the game from resDir ("res/003.gif" …), those that exist.
+std::vector<BenchInput> gamePictures(const QString& resDir);
+
+// Whether the picture has a transparent colour anywhere or a frame disposed with method 2 or 3.
+bool hasTransparencyOrRestoringDisposal(const QByteArray& gif);

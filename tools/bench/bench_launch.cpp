@@ -1,0 +1,250 @@
+// Starts a program on the X display in $DISPLAY and measures it the same way for every program:
+// the time from exec to its first top-level window being mapped (and the CPU time it took to get
+// there, which the machine's load disturbs less), its resident memory once it
+// has settled, and its CPU use (and the X server's) over a stretch of seconds. Prints key=value
+// lines, then ends the program.
+//
+// Usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID]
+//                     [--drive SHELL_COMMAND] -- PROGRAM [ARGS...]
+// The drive command runs once the window is up, with $BENCH_PID and $BENCH_WINDOW set.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto kWindowTimeout = std::chrono::seconds(60);
+
+struct Options {
+    std::string workingDirectory;
+    int settleMs = 2000;
+    int cpuSeconds = 0;
+    pid_t serverPid = 0;
+    std::string drive;
+    std::vector<char*> command;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    int i = 1;
+    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        const std::string flag = argv[i];
+        if (i + 1 >= argc)
+            return std::nullopt;
+        const char* value = argv[++i];
+        if (flag == "--cwd")
+            options.workingDirectory = value;
+        else if (flag == "--settle-ms")
+            options.settleMs = std::atoi(value);
+        else if (flag == "--cpu-seconds")
+            options.cpuSeconds = std::atoi(value);
+        else if (flag == "--server-pid")
+            options.serverPid = std::atoi(value);
+        else if (flag == "--drive")
+            options.drive = value;
+        else
+            return std::nullopt;
+    }
+    for (++i; i < argc; ++i)
+        options.command.push_back(argv[i]);
+    if (options.command.empty())
+        return std::nullopt;
+    options.command.push_back(nullptr);
+    return options;
+}
+
+// The window's _NET_WM_PID, or 0 when it has none.
+long windowPid(Display* display, Window window) {
+    static const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, remaining;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) == Success &&
+        data && count == 1 && format == 32)
+        pid = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Waits for a top-level, non-override-redirect window of the program to be mapped. Without a
+// window manager the program maps its windows as children of the root itself.
+std::optional<Window> waitForWindow(Display* display, pid_t pid, Clock::time_point deadline) {
+    const int fd = ConnectionNumber(display);
+    while (Clock::now() < deadline) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify || event.xmap.override_redirect)
+                continue;
+            const long owner = windowPid(display, event.xmap.window);
+            if (owner == pid || owner == 0)
+                return event.xmap.window;
+        }
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return std::nullopt;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timeval timeout{0, 20000};
+        select(fd + 1, &readable, nullptr, nullptr, &timeout);
+    }
+    return std::nullopt;
+}
+
+std::string procField(pid_t pid, const char* file, const char* key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) {
+            std::istringstream fields(line.substr(std::strlen(key)));
+            std::string value;
+            fields >> value;
+            return value;
+        }
+    return "0";
+}
+
+// User plus system CPU time of the whole process, all its threads, in clock ticks.
+long long cpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t afterName = contents.rfind(')');
+    if (afterName == std::string::npos)
+        return 0;
+    std::istringstream fields(contents.substr(afterName + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    // After the name: state is field 3 of the file; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14)
+            utime = std::atoll(field.c_str());
+        if (index == 15)
+            stime = std::atoll(field.c_str());
+    }
+    return utime + stime;
+}
+
+// CPU time of all the process's live threads in nanoseconds, from the scheduler's own counts:
+// exact where clock ticks would be too coarse for a start-up.
+long long cpuNanoseconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    long long total = 0;
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+            long long onCpu = 0;
+            if (in >> onCpu)
+                total += onCpu;
+        }
+        closedir(folder);
+    }
+    return total;
+}
+
+void endProgram(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = parse(argc, argv);
+    if (!options) {
+        std::fprintf(stderr,
+                     "usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID] "
+                     "[--drive CMD] -- PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "bench_launch: cannot open display %s\n", std::getenv("DISPLAY"));
+        return 2;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!options->workingDirectory.empty() && chdir(options->workingDirectory.c_str()) != 0)
+            _exit(127);
+        execvp(options->command[0], options->command.data());
+        _exit(127);
+    }
+    const std::optional<Window> window = waitForWindow(display, pid, start + kWindowTimeout);
+    const Clock::time_point shown = Clock::now();
+    const long long startupCpu = cpuNanoseconds(pid);
+    if (!window) {
+        std::fprintf(stderr, "bench_launch: %s showed no window\n", options->command[0]);
+        endProgram(pid);
+        return 1;
+    }
+    std::printf("startup_ms=%.1f\n", std::chrono::duration<double, std::milli>(shown - start).count());
+    std::printf("startup_cpu_ms=%.1f\n", startupCpu / 1e6);
+    std::fflush(stdout);
+
+    if (!options->drive.empty()) {
+        setenv("BENCH_PID", std::to_string(pid).c_str(), 1);
+        setenv("BENCH_WINDOW", std::to_string(*window).c_str(), 1);
+        if (std::system(options->drive.c_str()) != 0)
+            std::fprintf(stderr, "bench_launch: the drive command failed\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(options->settleMs));
+    std::printf("rss_kb=%s\n", procField(pid, "status", "VmRSS:").c_str());
+    std::printf("pss_kb=%s\n", procField(pid, "smaps_rollup", "Pss:").c_str());
+    // The part of the resident memory that is the program's alone, not shared library pages.
+    std::printf("private_kb=%lld\n",
+                std::atoll(procField(pid, "smaps_rollup", "Private_Clean:").c_str()) +
+                    std::atoll(procField(pid, "smaps_rollup", "Private_Dirty:").c_str()));
+    std::fflush(stdout);
+
+    if (options->cpuSeconds > 0) {
+        const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+        const long long programBefore = cpuTicks(pid);
+        const long long serverBefore = options->serverPid ? cpuTicks(options->serverPid) : 0;
+        const Clock::time_point from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(options->cpuSeconds));
+        const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+        const long long programTicks = cpuTicks(pid) - programBefore;
+        std::printf("cpu_percent=%.2f\n", 100.0 * programTicks / ticksPerSecond / seconds);
+        if (options->serverPid)
+            std::printf("server_cpu_percent=%.2f\n",
+                        100.0 * (cpuTicks(options->serverPid) - serverBefore) / ticksPerSecond / seconds);
+    }
+    int status;
+    const bool alive = waitpid(pid, &status, WNOHANG) == 0;
+    std::printf("alive=%d\n", alive ? 1 : 0);
+    endProgram(pid);
+    XCloseDisplay(display);
+    return alive ? 0 : 1;
+}
