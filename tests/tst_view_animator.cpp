@@ -166,8 +166,14 @@ void ViewAnimatorTest::transparentPixelsShowThePanel() {
             pixels.push_back(x < 50 ? 0 : 3);
     GifWriterFrame frame = frameOf(0, 0, 100, 100, pixels);
     frame.transparentIndex = 3;
-    host.view->Image().LoadFromData(writeGif(pictureOf(100, 100, {frame})));
+    // An opaque picture first: the view then paints all of itself and the panel skips it, which
+    // must end with the next picture's transparency.
+    host.view->Image().LoadFromData(writeGif(pictureOf(100, 100, {solidFrame(0, 0, 100, 100, 2)})));
     QVERIFY(host.show());
+    QVERIFY(host.view->testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(host.panelImage().pixel(75, 50), kBlue);
+    host.view->Image().LoadFromData(writeGif(pictureOf(100, 100, {frame})));
+    QVERIFY(!host.view->testAttribute(Qt::WA_OpaquePaintEvent));
     QImage shown = host.panelImage();
     QCOMPARE(shown.pixel(25, 50), kRed);
     QCOMPARE(shown.pixel(75, 50), QColor(Qt::yellow).rgb());

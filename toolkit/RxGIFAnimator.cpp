@@ -26,6 +26,9 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
 
 void TRxGIFAnimator::pictureChanged() {
     composer_.forget();
+    // A view whose picture has no transparent pixel paints every pixel itself, so the panel
+    // beneath need not be painted at every frame step.
+    setAttribute(Qt::WA_OpaquePaintEvent, !paintsPanelThrough());
     if (image_.Empty()) {
         // Emptying keeps the size and the timer.
         currentFrame_ = -1;
@@ -87,6 +90,10 @@ QRect TRxGIFAnimator::visibleInParent() const {
     return rect().intersected(parentWidget()->rect().translated(-pos()));
 }
 
+bool TRxGIFAnimator::paintsPanelThrough() const {
+    return Transparent && (image_.Empty() || image_.HasTransparentFrame());
+}
+
 QColor TRxGIFAnimator::viewColour() const {
     return parentWidget() ? parentWidget()->palette().color(QPalette::Window) : QColor(Qt::white);
 }
@@ -95,8 +102,7 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Where the picture is empty or has transparent pixels, nothing is painted and the panel
     // beneath shows through; otherwise the view starts in its panel's colour.
-    const bool showsPanel = image_.Empty() || image_.HasTransparentFrame();
-    if (!showsPanel || !Transparent)
+    if (!paintsPanelThrough())
         painter.fillRect(rect(), viewColour());
     if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || currentFrame_ < 0)
         return;

@@ -48,6 +48,8 @@ private:
     // The part of a picture's logical screen that a view of that size shows inside its panel.
     GifRect shownArea(QSize viewSize, int pictureWidth, int pictureHeight) const;
     QColor viewColour() const;
+    // Whether the panel beneath shows: while the picture is empty or has transparent pixels.
+    bool paintsPanelThrough() const;
 
     TGIFImage image_;
     QTimer frameTimer_;
