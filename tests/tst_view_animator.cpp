@@ -172,6 +172,12 @@ void ViewAnimatorTest::transparentPixelsShowThePanel() {
     QVERIFY(host.show());
     QVERIFY(host.view->testAttribute(Qt::WA_OpaquePaintEvent));
     QCOMPARE(host.panelImage().pixel(75, 50), kBlue);
+    // Later frames' transparent pixels leave the first frame's opaque ones: still all painted.
+    GifWriterFrame later = frame;
+    later.transparentIndex = 3;
+    host.view->Image().LoadFromData(
+        writeGif(pictureOf(100, 100, {solidFrame(0, 0, 100, 100, 2, 100), later})));
+    QVERIFY(host.view->testAttribute(Qt::WA_OpaquePaintEvent));
     host.view->Image().LoadFromData(writeGif(pictureOf(100, 100, {frame})));
     QVERIFY(!host.view->testAttribute(Qt::WA_OpaquePaintEvent));
     QImage shown = host.panelImage();

@@ -26,9 +26,6 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
 
 void TRxGIFAnimator::pictureChanged() {
     composer_.forget();
-    // A view whose picture has no transparent pixel paints every pixel itself, so the panel
-    // beneath need not be painted at every frame step.
-    setAttribute(Qt::WA_OpaquePaintEvent, !paintsPanelThrough());
     if (image_.Empty()) {
         // Emptying keeps the size and the timer.
         currentFrame_ = -1;
@@ -42,7 +39,29 @@ void TRxGIFAnimator::pictureChanged() {
         if (AutoSize)
             resize(image_.Width(), image_.Height());
     }
+    updateOpaqueness();
     update();
+}
+
+void TRxGIFAnimator::updateOpaqueness() {
+    // A view that paints every pixel of itself spares its panel a repaint at every frame step.
+    setAttribute(Qt::WA_OpaquePaintEvent, coversItself());
+}
+
+bool TRxGIFAnimator::coversItself() const {
+    if (!paintsPanelThrough())
+        return true;
+    // The composed frames are opaque wherever the picture lies when its first frame has no
+    // transparent colour: later frames' transparent pixels leave what lies beneath them.
+    if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || Stretch ||
+        image_.Frame(0).transparentIndex >= 0)
+        return false;
+    return QRect(pictureOrigin(), QSize(image_.Width(), image_.Height())).contains(rect());
+}
+
+void TRxGIFAnimator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateOpaqueness();
 }
 
 void TRxGIFAnimator::frameStep() {

@@ -38,6 +38,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void pictureChanged();
@@ -50,6 +51,9 @@ private:
     QColor viewColour() const;
     // Whether the panel beneath shows: while the picture is empty or has transparent pixels.
     bool paintsPanelThrough() const;
+    // Whether every pixel of the view is painted by the view itself.
+    bool coversItself() const;
+    void updateOpaqueness();
 
     TGIFImage image_;
     QTimer frameTimer_;
