@@ -6,17 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 packages=(libbenchmark-dev libgif-dev libstb-dev libx11-dev xvfb x11-utils linux-perf valgrind "$@")
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing for the benchmarks: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=tools/install-packages.sh
+source "$root/tools/install-packages.sh"
+install_missing_packages "${packages[@]}"
 
 # The game's own packages, then the build with the benchmarks switched on; optimised as the
 # game is built by tools/setup.sh, with debug information for perf and callgrind.
