@@ -38,19 +38,29 @@ public:
     LzwResult skip(std::size_t count) { return transfer(nullptr, count); }
 
 private:
+    // One string of the table: its prefix entry plus one byte. Kept together, so that walking a
+    // string costs one load per byte.
+    struct Entry {
+        std::uint16_t prefix = 0;
+        std::uint8_t suffix = 0;
+        std::uint8_t first = 0;
+    };
+
     // read, or skip when out is null.
     LzwResult transfer(std::uint8_t* out, std::size_t count);
-    void resetTable();
-    bool nextCode(int& code);
-    // Writes the string of code backwards from end, which is one past its last byte.
-    void writeString(int code, std::uint8_t* end) const;
+    // Tops the bit buffer up to at least 57 bits where the data has them: 8 bytes at once while
+    // they lie inside one sub-block, a byte at a time across sub-block boundaries.
+    void refill(std::uint64_t& bits, int& bitCount);
+    void refillAcrossBlocks(std::uint64_t& bits, int& bitCount);
+    // Writes the string of code, length bytes, backwards from end, which is one past its last byte.
+    void writeString(int code, std::size_t length, std::uint8_t* end) const;
 
     std::span<const std::uint8_t> data_;
     std::size_t position_ = 0;
-    std::size_t blockRemaining_ = 0;
+    std::size_t blockEnd_ = 0; // one past the current sub-block's last byte that the data holds
     bool dataEnded_ = false;
 
-    std::uint32_t bits_ = 0;
+    std::uint64_t bits_ = 0;
     int bitCount_ = 0;
 
     int minimumCodeSize_ = 0;
@@ -61,10 +71,7 @@ private:
     int previous_ = -1;
     LzwStatus stopped_ = LzwStatus::Ok;
 
-    // The string table: each entry is its prefix entry plus one byte.
-    std::array<std::uint16_t, kMaxCodes> prefix_{};
-    std::array<std::uint8_t, kMaxCodes> suffix_{};
-    std::array<std::uint8_t, kMaxCodes> first_{};
+    std::array<Entry, kMaxCodes> table_{};
     std::array<std::uint16_t, kMaxCodes> length_{};
 
     // The tail of a string that did not fit into the last read.
