@@ -16,7 +16,7 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     for (int code = 0; code < clearCode_; ++code) {
         table_[code].suffix = static_cast<std::uint8_t>(code);
         table_[code].first = static_cast<std::uint8_t>(code);
-        length_[code] = 1;
+        table_[code].length = 1;
     }
     codeBits_ = minimumCodeSize_ + 1;
     nextFree_ = clearCode_ + 2;
@@ -85,7 +85,12 @@ LzwResult LzwDecoder::transfer(std::uint8_t* out, std::size_t count) {
         return {written, LzwStatus::Ok};
     if (stopped_ != LzwStatus::Ok)
         return {written, stopped_};
+    written = out ? decode<true>(out, written, count) : decode<false>(out, written, count);
+    return {written, written < count ? stopped_ : LzwStatus::Ok};
+}
 
+template <bool kWrite>
+std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t count) {
     // The state lives in locals while decoding: the pixels are written through a byte pointer,
     // which could alias any member and would make the compiler reload them after every write.
     std::uint64_t bits = bits_;
@@ -94,9 +99,10 @@ LzwResult LzwDecoder::transfer(std::uint8_t* out, std::size_t count) {
     int nextFree = nextFree_;
     int previous = previous_;
     const int clearCode = clearCode_;
-    const int endCode = endCode_;
+    // The code width grows when the next free entry reaches this; never beyond 12 bits.
+    auto widthLimit = [](int width) { return width < kMaxCodeBits ? 1 << width : kMaxCodes + 1; };
+    int growAt = widthLimit(codeBits);
     Entry* const table = table_.data();
-    std::uint16_t* const lengths = length_.data();
     LzwStatus stopped = LzwStatus::Ok;
 
     while (written < count) {
@@ -111,61 +117,68 @@ LzwResult LzwDecoder::transfer(std::uint8_t* out, std::size_t count) {
         bits >>= codeBits;
         bitCount -= codeBits;
 
-        if (code == clearCode) {
-            codeBits = minimumCodeSize_ + 1;
-            nextFree = clearCode + 2;
-            previous = -1;
-            continue;
-        }
-        if (code == endCode) {
-            stopped = LzwStatus::Finished;
-            break;
-        }
-        if (previous < 0) {
-            // The first code after a clear must be a single colour.
-            if (code >= clearCode) {
+        // Ordinary codes, already in the table, first; the rest below.
+        if (static_cast<unsigned>(code - clearCode) < 2u || previous < 0 || code >= nextFree) [[unlikely]] {
+            if (code == clearCode) {
+                codeBits = minimumCodeSize_ + 1;
+                growAt = widthLimit(codeBits);
+                nextFree = clearCode + 2;
+                previous = -1;
+                continue;
+            }
+            if (code == clearCode + 1) {
+                stopped = LzwStatus::Finished;
+                break;
+            }
+            if (previous < 0) {
+                // The first code after a clear must be a single colour.
+                if (code >= clearCode) {
+                    stopped = LzwStatus::Damaged;
+                    break;
+                }
+                if constexpr (kWrite)
+                    out[written] = static_cast<std::uint8_t>(code);
+                ++written;
+                previous = code;
+                continue;
+            }
+            if (code > nextFree || nextFree >= kMaxCodes) {
                 stopped = LzwStatus::Damaged;
                 break;
             }
-            if (out)
-                out[written] = static_cast<std::uint8_t>(code);
-            ++written;
-            previous = code;
-            continue;
-        }
-        if (code > nextFree || (code == nextFree && nextFree >= kMaxCodes)) {
-            stopped = LzwStatus::Damaged;
-            break;
         }
         if (nextFree < kMaxCodes) {
             // The new entry is the previous string plus the first byte of this one; for the
             // code not yet in the table that first byte is the previous string's own.
+            const Entry& before = table[previous];
             Entry& entry = table[nextFree];
-            const std::uint8_t previousFirst = table[previous].first;
             entry.prefix = static_cast<std::uint16_t>(previous);
-            entry.suffix = code == nextFree ? previousFirst : table[code].first;
-            entry.first = previousFirst;
-            lengths[nextFree] = static_cast<std::uint16_t>(lengths[previous] + 1);
-            ++nextFree;
-            if (nextFree == (1 << codeBits) && codeBits < kMaxCodeBits)
+            entry.length = static_cast<std::uint16_t>(before.length + 1);
+            entry.suffix = code == nextFree ? before.first : table[code].first;
+            entry.first = before.first;
+            if (++nextFree == growAt) {
                 ++codeBits;
+                growAt = widthLimit(codeBits);
+            }
         }
         // A full table is no error: without a clear code the table stays as it is and the codes
         // keep their 12 bits, as other readers do.
         previous = code;
-        const std::size_t length = lengths[code];
+        if (code < clearCode) {
+            if constexpr (kWrite)
+                out[written] = static_cast<std::uint8_t>(code);
+            ++written;
+            continue;
+        }
+        const std::size_t length = table[code].length;
         const std::size_t room = count - written;
         if (length <= room) {
-            if (out) {
-                if (length == 1)
-                    out[written] = table[code].suffix;
-                else
-                    writeString(code, length, out + written + length);
-            }
+            if constexpr (kWrite)
+                writeString(code, length, out + written + length);
             written += length;
         } else {
             writeString(code, length, pending_.data() + length);
-            if (out)
+            if constexpr (kWrite)
                 std::memcpy(out + written, pending_.data(), room);
             written = count;
             pendingAt_ = room;
@@ -179,5 +192,5 @@ LzwResult LzwDecoder::transfer(std::uint8_t* out, std::size_t count) {
     nextFree_ = nextFree;
     previous_ = previous;
     stopped_ = stopped;
-    return {written, written < count ? stopped : LzwStatus::Ok};
+    return written;
 }

@@ -42,12 +42,16 @@ private:
     // string costs one load per byte.
     struct Entry {
         std::uint16_t prefix = 0;
+        std::uint16_t length = 0;
         std::uint8_t suffix = 0;
         std::uint8_t first = 0;
+        std::uint16_t unused = 0; // 8 bytes an entry: indexing is a shift
     };
 
     // read, or skip when out is null.
     LzwResult transfer(std::uint8_t* out, std::size_t count);
+    // The decoding loop, once with the writes and once without.
+    template <bool kWrite> std::size_t decode(std::uint8_t* out, std::size_t written, std::size_t count);
     // Tops the bit buffer up to at least 57 bits where the data has them: 8 bytes at once while
     // they lie inside one sub-block, a byte at a time across sub-block boundaries.
     void refill(std::uint64_t& bits, int& bitCount);
@@ -72,7 +76,6 @@ private:
     LzwStatus stopped_ = LzwStatus::Ok;
 
     std::array<Entry, kMaxCodes> table_{};
-    std::array<std::uint16_t, kMaxCodes> length_{};
 
     // The tail of a string that did not fit into the last read.
     std::array<std::uint8_t, kMaxCodes> pending_{};
