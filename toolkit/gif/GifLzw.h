@@ -41,11 +41,11 @@ private:
     // One string of the table: its prefix entry plus one byte. Kept together, so that walking a
     // string costs one load per byte.
     struct Entry {
-        std::uint16_t prefix = 0;
-        std::uint16_t length = 0;
-        std::uint8_t suffix = 0;
-        std::uint8_t first = 0;
-        std::uint16_t unused = 0; // 8 bytes an entry: indexing is a shift
+        std::uint16_t prefix;
+        std::uint16_t length;
+        std::uint8_t suffix;
+        std::uint8_t first;
+        std::uint16_t unused; // 8 bytes an entry: indexing is a shift
     };
 
     // read, or skip when out is null.
@@ -75,10 +75,12 @@ private:
     int previous_ = -1;
     LzwStatus stopped_ = LzwStatus::Ok;
 
-    std::array<Entry, kMaxCodes> table_{};
+    // Left uninitialised: a decoder is made for every frame, and each entry is written before
+    // it is read (the colours here, the rest as the codes add them).
+    std::array<Entry, kMaxCodes> table_;
 
     // The tail of a string that did not fit into the last read.
-    std::array<std::uint8_t, kMaxCodes> pending_{};
+    std::array<std::uint8_t, kMaxCodes> pending_; // written before it is read
     std::size_t pendingAt_ = 0;
     std::size_t pendingEnd_ = 0;
 };
