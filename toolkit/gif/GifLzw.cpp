@@ -102,6 +102,7 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
     // The code width grows when the next free entry reaches this; never beyond 12 bits.
     auto widthLimit = [](int width) { return width < kMaxCodeBits ? 1 << width : kMaxCodes + 1; };
     int growAt = widthLimit(codeBits);
+    std::uint64_t mask = (std::uint64_t(1) << codeBits) - 1;
     Entry* const table = table_.data();
     LzwStatus stopped = LzwStatus::Ok;
 
@@ -113,15 +114,17 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
                 break;
             }
         }
-        const int code = static_cast<int>(bits & ((std::uint64_t(1) << codeBits) - 1));
+        const int code = static_cast<int>(bits & mask);
         bits >>= codeBits;
         bitCount -= codeBits;
 
         // Ordinary codes, already in the table, first; the rest below.
+        std::uint8_t codeFirst;
         if (static_cast<unsigned>(code - clearCode) < 2u || previous < 0 || code >= nextFree) [[unlikely]] {
             if (code == clearCode) {
                 codeBits = minimumCodeSize_ + 1;
                 growAt = widthLimit(codeBits);
+                mask = (std::uint64_t(1) << codeBits) - 1;
                 nextFree = clearCode + 2;
                 previous = -1;
                 continue;
@@ -146,19 +149,23 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
                 stopped = LzwStatus::Damaged;
                 break;
             }
+            // The code about to be added: its first byte is the previous string's own.
+            codeFirst = table[previous].first;
+        } else {
+            codeFirst = table[code].first;
         }
         if (nextFree < kMaxCodes) {
-            // The new entry is the previous string plus the first byte of this one; for the
-            // code not yet in the table that first byte is the previous string's own.
+            // The new entry is the previous string plus the first byte of this one.
             const Entry& before = table[previous];
             Entry& entry = table[nextFree];
             entry.prefix = static_cast<std::uint16_t>(previous);
             entry.length = static_cast<std::uint16_t>(before.length + 1);
-            entry.suffix = code == nextFree ? before.first : table[code].first;
+            entry.suffix = codeFirst;
             entry.first = before.first;
             if (++nextFree == growAt) {
                 ++codeBits;
                 growAt = widthLimit(codeBits);
+                mask = (std::uint64_t(1) << codeBits) - 1;
             }
         }
         // A full table is no error: without a clear code the table stays as it is and the codes
@@ -173,8 +180,15 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
         const std::size_t length = table[code].length;
         const std::size_t room = count - written;
         if (length <= room) {
-            if constexpr (kWrite)
-                writeString(code, length, out + written + length);
+            if constexpr (kWrite) {
+                // The prefix walk, here rather than in writeString, which costs a call per code.
+                std::uint8_t* end = out + written + length;
+                for (int walked = code; end != out + written;) {
+                    const Entry& step = table[walked];
+                    *--end = step.suffix;
+                    walked = step.prefix;
+                }
+            }
             written += length;
         } else {
             writeString(code, length, pending_.data() + length);
