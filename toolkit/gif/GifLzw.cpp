@@ -118,9 +118,10 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
         bits >>= codeBits;
         bitCount -= codeBits;
 
-        // Ordinary codes, already in the table, first; the rest below.
-        std::uint8_t codeFirst;
-        if (static_cast<unsigned>(code - clearCode) < 2u || previous < 0 || code >= nextFree) [[unlikely]] {
+        // Ordinary codes first; the rest below. A code may be the one about to be added (its string is the
+        // previous one plus that one's first byte); a code above it is damage. The 12-bit codes never reach a
+        // full table's next entry, so that code is always one that can still be added.
+        if (static_cast<unsigned>(code - clearCode) < 2u || previous < 0 || code > nextFree) [[unlikely]] {
             if (code == clearCode) {
                 codeBits = minimumCodeSize_ + 1;
                 growAt = widthLimit(codeBits);
@@ -145,23 +146,18 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
                 previous = code;
                 continue;
             }
-            if (code > nextFree || nextFree >= kMaxCodes) {
-                stopped = LzwStatus::Damaged;
-                break;
-            }
-            // The code about to be added: its first byte is the previous string's own.
-            codeFirst = table[previous].first;
-        } else {
-            codeFirst = table[code].first;
+            stopped = LzwStatus::Damaged;
+            break;
         }
         if (nextFree < kMaxCodes) {
-            // The new entry is the previous string plus the first byte of this one.
+            // The new entry is the previous string plus the first byte of this one. Its own
+            // first byte goes in first: the code may be this very entry.
             const Entry& before = table[previous];
             Entry& entry = table[nextFree];
+            entry.first = before.first;
             entry.prefix = static_cast<std::uint16_t>(previous);
             entry.length = static_cast<std::uint16_t>(before.length + 1);
-            entry.suffix = codeFirst;
-            entry.first = before.first;
+            entry.suffix = table[code].first;
             if (++nextFree == growAt) {
                 ++codeBits;
                 growAt = widthLimit(codeBits);
