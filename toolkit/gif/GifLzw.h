@@ -38,19 +38,33 @@ public:
     LzwResult skip(std::size_t count) { return transfer(nullptr, count); }
 
 private:
+    // One string of the table: its prefix entry plus one byte. Kept together, so that walking a
+    // string costs one load per byte.
+    struct Entry {
+        std::uint16_t prefix;
+        std::uint16_t length;
+        std::uint8_t suffix;
+        std::uint8_t first;
+        std::uint16_t unused; // 8 bytes an entry: indexing is a shift
+    };
+
     // read, or skip when out is null.
     LzwResult transfer(std::uint8_t* out, std::size_t count);
-    void resetTable();
-    bool nextCode(int& code);
-    // Writes the string of code backwards from end, which is one past its last byte.
-    void writeString(int code, std::uint8_t* end) const;
+    // The decoding loop, once with the writes and once without.
+    template <bool kWrite> std::size_t decode(std::uint8_t* out, std::size_t written, std::size_t count);
+    // Tops the bit buffer up to at least 57 bits where the data has them: 8 bytes at once while
+    // they lie inside one sub-block, a byte at a time across sub-block boundaries.
+    void refill(std::uint64_t& bits, int& bitCount);
+    void refillAcrossBlocks(std::uint64_t& bits, int& bitCount);
+    // Writes the string of code, length bytes, backwards from end, which is one past its last byte.
+    void writeString(int code, std::size_t length, std::uint8_t* end) const;
 
     std::span<const std::uint8_t> data_;
     std::size_t position_ = 0;
-    std::size_t blockRemaining_ = 0;
+    std::size_t blockEnd_ = 0; // one past the current sub-block's last byte that the data holds
     bool dataEnded_ = false;
 
-    std::uint32_t bits_ = 0;
+    std::uint64_t bits_ = 0;
     int bitCount_ = 0;
 
     int minimumCodeSize_ = 0;
@@ -61,14 +75,12 @@ private:
     int previous_ = -1;
     LzwStatus stopped_ = LzwStatus::Ok;
 
-    // The string table: each entry is its prefix entry plus one byte.
-    std::array<std::uint16_t, kMaxCodes> prefix_{};
-    std::array<std::uint8_t, kMaxCodes> suffix_{};
-    std::array<std::uint8_t, kMaxCodes> first_{};
-    std::array<std::uint16_t, kMaxCodes> length_{};
+    // Left uninitialised: a decoder is made for every frame, and each entry is written before
+    // it is read (the colours here, the rest as the codes add them).
+    std::array<Entry, kMaxCodes> table_;
 
     // The tail of a string that did not fit into the last read.
-    std::array<std::uint8_t, kMaxCodes> pending_{};
+    std::array<std::uint8_t, kMaxCodes> pending_; // written before it is read
     std::size_t pendingAt_ = 0;
     std::size_t pendingEnd_ = 0;
 };
