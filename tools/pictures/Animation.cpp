@@ -41,6 +41,17 @@ GifWriterFrame cut(const Indices& whole, int width, const QRect& area) {
 int encodedSize(const GifWriterFrame& frame) {
     return static_cast<int>(encodeLzwSubBlocks(frame.pixels, 8).size());
 }
+
+// A picture over the palette with white as its background, looping for ever.
+GifWriterPicture endlessPicture(int width, int height, const Palette& palette) {
+    GifWriterPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.globalColours = palette.colours();
+    picture.backgroundIndex = kWhiteIndex;
+    picture.loopCount = 0;
+    return picture;
+}
 } // namespace
 
 QByteArray encodeAnimation(const std::vector<QImage>& frames, int delayCentiseconds) {
@@ -52,12 +63,7 @@ QByteArray encodeAnimation(const std::vector<QImage>& frames, int delayCentiseco
     for (const QImage& frame : frames)
         indexed.push_back(palette.indices(frame, QRect(0, 0, width, height)));
 
-    GifWriterPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.globalColours = palette.colours();
-    picture.backgroundIndex = kWhiteIndex;
-    picture.loopCount = 0;
+    GifWriterPicture picture = endlessPicture(width, height, palette);
     for (size_t k = 0; k < indexed.size(); ++k) {
         GifWriterFrame frame;
         if (k == 0) {
@@ -85,12 +91,7 @@ QByteArray encodePartialFrames(const std::vector<QImage>& images, const std::vec
     const int height = images.front().height();
     Palette palette = Palette::medianCut(images, {qRgb(255, 255, 255)}, kTableSize);
 
-    GifWriterPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.globalColours = palette.colours();
-    picture.backgroundIndex = kWhiteIndex;
-    picture.loopCount = 0;
+    GifWriterPicture picture = endlessPicture(width, height, palette);
     for (size_t k = 0; k < layout.size(); ++k) {
         GifWriterFrame frame;
         frame.left = layout[k].area.left();
