@@ -1,4 +1,4 @@
-#include "game/Rules.h"
+#include "Rules.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "fixtures/GifFixtures.h"
-#include "toolkit/gif/GifCompose.h"
+#include "GifCompose.h"
+#include "support/GifFixtures.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -10,9 +10,9 @@ namespace {
 constexpr QRgb kWindow = 0xfff0f0f0; // stands for the system's window colour
 constexpr QRgb kTransparent = 0;
 
-TGIFImage load(const GifWriterPicture& picture) {
-    TGIFImage image;
-    image.LoadFromData(writeGif(picture));
+GifPicture load(const GifWriterPicture& picture) {
+    GifPicture image;
+    image.load(writeGif(picture));
     return image;
 }
 
@@ -24,9 +24,9 @@ std::vector<QRgb> row(const GifCanvas& canvas, int y) {
     return pixels;
 }
 
-GifCanvas composed(const TGIFImage& image, int index) {
+GifCanvas composed(const GifPicture& image, int index) {
     GifCanvas canvas;
-    composeFrame(image, index, {0, 0, image.Width(), image.Height()}, kWindow, canvas);
+    composeFrame(image, index, {0, 0, image.width(), image.height()}, kWindow, canvas);
     return canvas;
 }
 } // namespace
@@ -59,7 +59,7 @@ void GifComposeTest::disposalOfThePreviousFrame_data() {
 void GifComposeTest::disposalOfThePreviousFrame() {
     QFETCH(int, disposal);
     QFETCH(QRgb, middle);
-    const TGIFImage image = load(pictureOf(
+    const GifPicture image = load(pictureOf(
         3, 1,
         {solidFrame(0, 0, 3, 1, 0), solidFrame(1, 0, 1, 1, 1, 0, disposal), solidFrame(2, 0, 1, 1, 2)}));
     QCOMPARE(row(composed(image, 1), 0), (std::vector<QRgb>{kRed, kGreen, kRed}));
@@ -74,7 +74,7 @@ void GifComposeTest::disposalOfThePreviousFrame() {
 
 void GifComposeTest::transparentPixelsLeaveWhatIsBeneath() {
     // Frame 1 is transparent where its index is 3: frame 0 must show through there.
-    const TGIFImage image =
+    const GifPicture image =
         load(pictureOf(4, 1, {solidFrame(0, 0, 4, 1, 0), [] {
                                   GifWriterFrame frame = frameOf(0, 0, 4, 1, {1, 3, 3, 2});
                                   frame.transparentIndex = 3;
@@ -105,7 +105,7 @@ void GifComposeTest::backgroundRule() {
                                          {solidFrame(0, 0, 1, 1, 1, 0, 0, firstTransparent),
                                           solidFrame(1, 0, 1, 1, 2, 0, 2, secondTransparent)});
     picture.backgroundIndex = backgroundIndex;
-    const TGIFImage image = load(picture);
+    const GifPicture image = load(picture);
     QCOMPARE(compositionBackground(image, kWindow), background);
     QCOMPARE(row(composed(image, 1), 0), (std::vector<QRgb>{kGreen, kBlue, background}));
 }
@@ -114,7 +114,7 @@ void GifComposeTest::framePartlyOutsideTheScreen() {
     // A 4 × 4 frame at (2, 2) on a 4 × 4 screen: only its top left 2 × 2 is drawn, at (2, 2).
     std::vector<std::uint8_t> pixels(16, 1);
     pixels[0] = 2;
-    const TGIFImage image = load(pictureOf(4, 4, {solidFrame(0, 0, 4, 4, 0), frameOf(2, 2, 4, 4, pixels)}));
+    const GifPicture image = load(pictureOf(4, 4, {solidFrame(0, 0, 4, 4, 0), frameOf(2, 2, 4, 4, pixels)}));
     const GifCanvas canvas = composed(image, 1);
     QCOMPARE(canvas.area, (GifRect{0, 0, 4, 4}));
     QCOMPARE(row(canvas, 1), (std::vector<QRgb>(4, kRed)));
@@ -127,9 +127,9 @@ void GifComposeTest::clipAreaMatchesTheWholeScreen() {
     std::vector<std::uint8_t> pixels;
     for (int i = 0; i < 30; ++i)
         pixels.push_back(std::uint8_t(i % 4));
-    const TGIFImage image = load(pictureOf(6, 5,
-                                           {frameOf(0, 0, 6, 5, pixels), solidFrame(1, 1, 4, 3, 2, 0, 2, -1),
-                                            frameOf(2, 0, 3, 2, {1, 3, 1, 3, 1, 3})}));
+    const GifPicture image = load(pictureOf(6, 5,
+                                            {frameOf(0, 0, 6, 5, pixels), solidFrame(1, 1, 4, 3, 2, 0, 2, -1),
+                                             frameOf(2, 0, 3, 2, {1, 3, 1, 3, 1, 3})}));
     for (int frame = 0; frame < 3; ++frame) {
         const GifCanvas whole = composed(image, frame);
         GifCanvas part;
@@ -143,21 +143,21 @@ void GifComposeTest::clipAreaMatchesTheWholeScreen() {
 
 void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
     // The kept frame may be drawn on only by the frame right after it, and not after disposal 3.
-    const TGIFImage image = load(pictureOf(
+    const GifPicture image = load(pictureOf(
         2, 1, {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1, 0, 3), solidFrame(1, 0, 1, 1, 2, 0, 2)}));
     GifComposer composer;
     const GifRect screen{0, 0, 2, 1};
     composer.compose(image, 0, screen, kWindow);
-    QVERIFY(!composer.lastWasIncremental());
+    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
     composer.compose(image, 1, screen, kWindow);
-    QVERIFY(composer.lastWasIncremental());
+    QVERIFY((composer.lastHow() == GifComposer::How::OnKept));
     QCOMPARE(row(composer.compose(image, 2, screen, kWindow), 0), (std::vector<QRgb>{kRed, kBlue}));
-    QVERIFY(!composer.lastWasIncremental());
+    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
     // Back to frame 0 after the last one: afresh.
     QCOMPARE(row(composer.compose(image, 0, screen, kWindow), 0), (std::vector<QRgb>{kRed, kRed}));
-    QVERIFY(!composer.lastWasIncremental());
+    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
     // A new picture in the same image is never drawn over the old one's frames.
-    TGIFImage other = load(pictureOf(2, 1, {solidFrame(0, 0, 2, 1, 3), solidFrame(0, 0, 1, 1, 1)}));
+    GifPicture other = load(pictureOf(2, 1, {solidFrame(0, 0, 2, 1, 3), solidFrame(0, 0, 1, 1, 1)}));
     QCOMPARE(row(composer.compose(other, 1, screen, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
 }
 
@@ -179,7 +179,7 @@ void GifComposeTest::incrementalMatchesFreshForMixedDisposals() {
         frame.transparentIndex = random.bounded(3) == 0 ? -1 : 3;
         frames.push_back(frame);
     }
-    const TGIFImage image = load(pictureOf(12, 10, frames));
+    const GifPicture image = load(pictureOf(12, 10, frames));
     GifComposer composer;
     const GifRect screen{0, 0, 12, 10};
     for (int step = 0; step < 36; ++step) {

@@ -1,4 +1,4 @@
-#include "fixtures/GifFixtures.h"
+#include "support/GifFixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "fixtures/GifFixtures.h"
 #include "fuzz/HostileGifs.h"
 #include "support/GameFixture.h"
+#include "support/GifFixtures.h"
 
 #include <QImage>
 
@@ -338,18 +338,18 @@ void GifHostileTest::thousandsOfDisposalThreeFramesStepWithoutComposingAfresh() 
     image.LoadFromData(writeGif(gif_fixtures::pictureOf(4, 4, frames)));
     GifComposer composer;
     const GifRect screen{0, 0, 4, 4};
-    composer.compose(image, 0, screen, kWindowMark);
+    composer.compose(image.Picture(), 0, screen, kWindowMark);
     for (int n = 1; n < 5000; ++n) {
-        const GifCanvas& stepped = composer.compose(image, n, screen, kWindowMark);
+        const GifCanvas& stepped = composer.compose(image.Picture(), n, screen, kWindowMark);
         QCOMPARE(composer.lastHow(), n == 1 ? GifComposer::How::OnKept : GifComposer::How::Restored);
         if (n % 499 == 0) {
             GifCanvas fresh;
-            composeFrame(image, n, screen, kWindowMark, fresh);
+            composeFrame(image.Picture(), n, screen, kWindowMark, fresh);
             QCOMPARE(stepped.pixels, fresh.pixels);
         }
     }
     // Kept decoded frames stay within the budget.
-    QVERIFY(image.DecodedBytes() <= TGIFImage::kDecodedBudgetBytes);
+    QVERIFY(image.Picture().decodedBytes() <= GifPicture::kDecodedBudgetBytes);
 }
 
 void GifHostileTest::decodeAreaKeepsExactlyItsPart_data() {
@@ -381,17 +381,17 @@ void GifHostileTest::decodeAreaKeepsExactlyItsPart() {
     TGIFImage whole;
     whole.LoadFromData(writeGif(gif_fixtures::pictureOf(20, 25, {frame}, std::vector<QRgb>(16, kBlack))));
     TGIFImage part;
-    part.DecodeAreaFor = [&](int, int) { return area; };
+    part.Picture().decodeAreaFor = [&](int, int) { return area; };
     part.LoadFromData(writeGif(gif_fixtures::pictureOf(20, 25, {frame}, std::vector<QRgb>(16, kBlack))));
-    const GifRect wholeArea = whole.FramePixelArea(0);
-    const GifRect kept = part.FramePixelArea(0);
+    const GifRect wholeArea = whole.Picture().framePixelArea(0);
+    const GifRect kept = part.Picture().framePixelArea(0);
     QCOMPARE(kept, wholeArea.intersected(area));
     std::vector<std::uint8_t> expected;
     for (int y = kept.top; y < kept.bottom(); ++y)
         for (int x = kept.left; x < kept.right(); ++x)
-            expected.push_back(whole.FramePixels(
+            expected.push_back(whole.Picture().framePixels(
                 0)[std::size_t((y - wholeArea.top) * wholeArea.width + (x - wholeArea.left))]);
-    QCOMPARE(part.FramePixels(0), expected);
+    QCOMPARE(part.Picture().framePixels(0), expected);
 }
 
 void GifHostileTest::keptFramesStayWithinTheBudget() {
@@ -402,13 +402,13 @@ void GifHostileTest::keptFramesStayWithinTheBudget() {
     TGIFImage image;
     image.LoadFromData(writeGif(gif_fixtures::pictureOf(100, 100, frames)));
     for (int n = 0; n < 600; ++n)
-        QCOMPARE(image.FramePixels(n)[5050], std::uint8_t(n % 4));
-    QVERIFY(image.DecodedBytes() <= TGIFImage::kDecodedBudgetBytes);
-    QVERIFY(image.DecodedBytes() >= TGIFImage::kDecodedBudgetBytes - 100 * 100);
-    QVERIFY(!image.IsFrameDecoded(0));
-    QVERIFY(image.IsFrameDecoded(599));
-    QCOMPARE(image.FramePixels(0), std::vector<std::uint8_t>(100 * 100, 0));
-    QVERIFY(image.DecodedBytes() <= TGIFImage::kDecodedBudgetBytes);
+        QCOMPARE(image.Picture().framePixels(n)[5050], std::uint8_t(n % 4));
+    QVERIFY(image.Picture().decodedBytes() <= GifPicture::kDecodedBudgetBytes);
+    QVERIFY(image.Picture().decodedBytes() >= GifPicture::kDecodedBudgetBytes - 100 * 100);
+    QVERIFY(!image.Picture().isFrameDecoded(0));
+    QVERIFY(image.Picture().isFrameDecoded(599));
+    QCOMPARE(image.Picture().framePixels(0), std::vector<std::uint8_t>(100 * 100, 0));
+    QVERIFY(image.Picture().decodedBytes() <= GifPicture::kDecodedBudgetBytes);
 }
 
 void GifHostileTest::composerReachesAnyLaterFrameWithTheFreshPixels() {
@@ -431,14 +431,14 @@ void GifHostileTest::composerReachesAnyLaterFrameWithTheFreshPixels() {
     for (int from = 0; from < count; ++from)
         for (int to = from + 1; to < count; ++to) {
             GifComposer composer;
-            composer.compose(image, from, screen, kWindowMark);
-            const GifCanvas& jumped = composer.compose(image, to, screen, kWindowMark);
+            composer.compose(image.Picture(), from, screen, kWindowMark);
+            const GifCanvas& jumped = composer.compose(image.Picture(), to, screen, kWindowMark);
             QCOMPARE(composer.lastHow(),
                      to == from + 1 ? (frames[std::size_t(from)].disposal == 3 ? GifComposer::How::Restored
                                                                                : GifComposer::How::OnKept)
                                     : GifComposer::How::SteppedAhead);
             GifCanvas fresh;
-            composeFrame(image, to, screen, kWindowMark, fresh);
+            composeFrame(image.Picture(), to, screen, kWindowMark, fresh);
             QCOMPARE(jumped.pixels, fresh.pixels);
         }
 }

@@ -1,6 +1,6 @@
-#include "fixtures/GifFixtures.h"
 #include "fuzz/HostileGifs.h"
 #include "support/GameFixture.h"
+#include "support/GifFixtures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,7 +85,7 @@ void GifHostileMemoryTest::hugePictureInCellsCostsOnlyTheVisiblePart() {
             // Cell 4's view lies 8 pixels left of its panel.
             QCOMPARE(four.pixel(x, y), colours[std::size_t(patternIndex(x + 8, y))]);
         }
-    QVERIFY(Form1->cellView(5)->Image().DecodedBytes() <= 100 * 100);
+    QVERIFY(Form1->cellView(5)->Image().Picture().decodedBytes() <= 100 * 100);
     QVERIFY2(growth < 32 * 1024 * 1024, "a huge picture must cost a few megabytes at most");
 }
 

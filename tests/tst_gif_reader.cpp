@@ -1,7 +1,7 @@
-#include "fixtures/GifFixtures.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/gif/GIFImage.h"
-#include "toolkit/gif/GifLzw.h"
+#include "Exceptions.h"
+#include "GIFImage.h"
+#include "GifLzw.h"
+#include "support/GifFixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -166,7 +166,7 @@ void GifReaderTest::truncation() {
     QCOMPARE(image.FrameCount(), frames);
     if (frames == 1) {
         // Whatever could not be decoded is index 0.
-        const std::vector<std::uint8_t>& pixels = image.FramePixels(0);
+        const std::vector<std::uint8_t>& pixels = image.Picture().framePixels(0);
         QCOMPARE(pixels.size(), kOneFramePixels.size());
         for (std::size_t i = 0; i < pixels.size(); ++i)
             QVERIFY(pixels[i] == kOneFramePixels[i] || pixels[i] == 0);
@@ -211,7 +211,7 @@ void GifReaderTest::frameDelayIsClamped() {
     QFETCH(int, milliseconds);
     TGIFImage image;
     image.LoadFromData(writeGif(pictureOf(1, 1, {solidFrame(0, 0, 1, 1, 0, centiseconds)})));
-    QCOMPARE(image.Frame(0).delayCentiseconds, centiseconds);
+    QCOMPARE(image.Picture().frame(0).delayCentiseconds, centiseconds);
     QCOMPARE(image.FrameDelayMs(0), milliseconds);
 }
 
@@ -227,14 +227,14 @@ void GifReaderTest::largestOfSeveralGraphicControlsCounts() {
     TGIFImage image;
     image.LoadFromData(bytes);
     QCOMPARE(image.FrameCount(), 2);
-    QCOMPARE(image.Frame(0).delayCentiseconds, 300);
+    QCOMPARE(image.Picture().frame(0).delayCentiseconds, 300);
     QCOMPARE(image.FrameDelayMs(0), 3000);
     // Disposal and transparency are the nearest control's.
-    QCOMPARE(image.Frame(0).disposal, 2);
-    QCOMPARE(image.Frame(0).transparentIndex, 3);
+    QCOMPARE(image.Picture().frame(0).disposal, 2);
+    QCOMPARE(image.Picture().frame(0).transparentIndex, 3);
     // The controls do not carry over to the next frame.
-    QCOMPARE(image.Frame(1).delayCentiseconds, 7);
-    QCOMPARE(image.Frame(1).transparentIndex, -1);
+    QCOMPARE(image.Picture().frame(1).delayCentiseconds, 7);
+    QCOMPARE(image.Picture().frame(1).transparentIndex, -1);
 }
 
 void GifReaderTest::commentsPlainTextAndLoopsAreNoFrames() {
@@ -247,8 +247,8 @@ void GifReaderTest::commentsPlainTextAndLoopsAreNoFrames() {
     TGIFImage image;
     image.LoadFromData(withBlocksBeforeFrame(blocks));
     QCOMPARE(image.FrameCount(), 1);
-    QCOMPARE(image.FramePixels(0), kOneFramePixels);
-    QCOMPARE(image.LoopCount(), std::optional<int>(1));
+    QCOMPARE(image.Picture().framePixels(0), kOneFramePixels);
+    QCOMPARE(image.Picture().loopCount(), std::optional<int>(1));
 }
 
 void GifReaderTest::zeroBytesGiveAnEmptyPicture() {
@@ -286,9 +286,9 @@ void GifReaderTest::interlacedRowsComeInPlace() {
     std::vector<QRgb> colours(16, kBlack);
     TGIFImage image;
     image.LoadFromData(writeGif(pictureOf(width, screenHeight, {frame}, colours)));
-    QVERIFY(image.Frame(0).interlaced);
+    QVERIFY(image.Picture().frame(0).interlaced);
     pixels.resize(std::size_t(width) * std::size_t(std::min(height, screenHeight)));
-    QCOMPARE(image.FramePixels(0), pixels);
+    QCOMPARE(image.Picture().framePixels(0), pixels);
 }
 
 void GifReaderTest::localTableOverridesGlobal() {
@@ -296,10 +296,10 @@ void GifReaderTest::localTableOverridesGlobal() {
     GifWriterFrame second = solidFrame(0, 0, 4, 3, 1);
     second.localColours = {kBlack, kWhite};
     image.LoadFromData(writeGif(pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1), second})));
-    QCOMPARE(image.GlobalColours(), fourColours());
-    QCOMPARE(image.FrameColours(0), fourColours());
-    QCOMPARE(image.FrameColours(1), (std::vector<QRgb>{kBlack, kWhite}));
-    QCOMPARE(image.FramePixels(1), std::vector<std::uint8_t>(12, 1));
+    QCOMPARE(image.Picture().globalColours(), fourColours());
+    QCOMPARE(image.Picture().frameColours(0), fourColours());
+    QCOMPARE(image.Picture().frameColours(1), (std::vector<QRgb>{kBlack, kWhite}));
+    QCOMPARE(image.Picture().framePixels(1), std::vector<std::uint8_t>(12, 1));
 }
 
 void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable_data() {
@@ -322,9 +322,9 @@ void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable() {
     picture.backgroundIndex = backgroundIndex;
     TGIFImage image;
     image.LoadFromData(writeGif(picture));
-    QCOMPARE(image.BackgroundColour().has_value(), hasBackground);
+    QCOMPARE(image.Picture().backgroundColour().has_value(), hasBackground);
     if (hasBackground)
-        QCOMPARE(*image.BackgroundColour(), kBlue);
+        QCOMPARE(*image.Picture().backgroundColour(), kBlue);
 }
 
 void GifReaderTest::damagedDataTakesIndexZero_data() {
@@ -359,7 +359,7 @@ void GifReaderTest::damagedDataTakesIndexZero() {
     TGIFImage image;
     image.LoadFromData(bytes);
     QCOMPARE(image.FrameCount(), 1);
-    QCOMPARE(image.FramePixels(0), pixels);
+    QCOMPARE(image.Picture().framePixels(0), pixels);
 }
 
 void GifReaderTest::frameOutsideTheScreenIsClipped() {
@@ -371,11 +371,11 @@ void GifReaderTest::frameOutsideTheScreenIsClipped() {
     TGIFImage image;
     image.LoadFromData(
         writeGif(pictureOf(5, 4, {frameOf(3, 1, 4, 4, pixels), frameOf(9, 9, 4, 4, pixels)}, colours)));
-    QCOMPARE(image.Frame(0).bounds, (GifRect{3, 1, 4, 4}));
-    QCOMPARE(image.Frame(0).visible, (GifRect{3, 1, 2, 3}));
-    QCOMPARE(image.FramePixels(0), (std::vector<std::uint8_t>{0, 1, 4, 5, 8, 9}));
-    QVERIFY(image.Frame(1).visible.isEmpty());
-    QVERIFY(image.FramePixels(1).empty());
+    QCOMPARE(image.Picture().frame(0).bounds, (GifRect{3, 1, 4, 4}));
+    QCOMPARE(image.Picture().frame(0).visible, (GifRect{3, 1, 2, 3}));
+    QCOMPARE(image.Picture().framePixels(0), (std::vector<std::uint8_t>{0, 1, 4, 5, 8, 9}));
+    QVERIFY(image.Picture().frame(1).visible.isEmpty());
+    QVERIFY(image.Picture().framePixels(1).empty());
 }
 
 void GifReaderTest::largeImageWithTableResetsMatchesQt() {
@@ -394,7 +394,7 @@ void GifReaderTest::largeImageWithTableResetsMatchesQt() {
         writeGif(pictureOf(width, height, {frameOf(0, 0, width, height, pixels)}, colours));
     TGIFImage image;
     image.LoadFromData(bytes);
-    QCOMPARE(image.FramePixels(0), pixels);
+    QCOMPARE(image.Picture().framePixels(0), pixels);
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -410,12 +410,12 @@ void GifReaderTest::largeImageWithTableResetsMatchesQt() {
 void GifReaderTest::onlyFirstFrameIsDecodedAtLoad() {
     TGIFImage image;
     image.LoadFromData(animationGif(8, 8, 3, 5));
-    QVERIFY(image.IsFrameDecoded(0));
-    QVERIFY(!image.IsFrameDecoded(1));
-    QVERIFY(!image.IsFrameDecoded(2));
-    QCOMPARE(image.FramePixels(2), std::vector<std::uint8_t>(64, 2));
-    QVERIFY(image.IsFrameDecoded(2));
-    QVERIFY(!image.IsFrameDecoded(1));
+    QVERIFY(image.Picture().isFrameDecoded(0));
+    QVERIFY(!image.Picture().isFrameDecoded(1));
+    QVERIFY(!image.Picture().isFrameDecoded(2));
+    QCOMPARE(image.Picture().framePixels(2), std::vector<std::uint8_t>(64, 2));
+    QVERIFY(image.Picture().isFrameDecoded(2));
+    QVERIFY(!image.Picture().isFrameDecoded(1));
 }
 
 void GifReaderTest::openErrorKeepsThePicture_data() {

@@ -1,9 +1,9 @@
-#include "toolkit/Application.h"
+#include "Application.h"
 
-#include "toolkit/Dialogs.h"
-#include "toolkit/Events.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/Forms.h"
+#include "Dialogs.h"
+#include "Events.h"
+#include "Exceptions.h"
+#include "Forms.h"
 
 #include <QApplication>
 #include <QFileInfo>

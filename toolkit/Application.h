@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Forms.h"
+#include "Forms.h"
 
 #include <QString>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "toolkit/Controls.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Events.h"
+#include "Events.h"
 
 #include <QButtonGroup>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "toolkit/Dialogs.h"
+#include "Dialogs.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Forms.h"
+#include "Application.h"
+#include "Forms.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "toolkit/Forms.h"
+#include "Forms.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Dialogs.h"
+#include "Application.h"
+#include "Dialogs.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Events.h"
+#include "Events.h"
 
 #include <QMargins>
 #include <QPointer>

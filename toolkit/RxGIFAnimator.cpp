@@ -1,4 +1,4 @@
-#include "toolkit/RxGIFAnimator.h"
+#include "RxGIFAnimator.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -13,7 +13,7 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
     // Only what the view can show of a picture is decoded; a load gives it the picture's size.
-    image_.DecodeAreaFor = [this](int width, int height) {
+    image_.Picture().decodeAreaFor = [this](int width, int height) {
         return shownArea(AutoSize ? QSize(width, height) : size(), width, height);
     };
     // A Qt timer fires on the user-interface thread, also inside the nested loop of a modal
@@ -54,7 +54,7 @@ bool TRxGIFAnimator::coversItself() const {
     // The composed frames are opaque wherever the picture lies when its first frame has no
     // transparent colour: later frames' transparent pixels leave what lies beneath them.
     if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || Stretch ||
-        image_.Frame(0).transparentIndex >= 0)
+        image_.Picture().frame(0).transparentIndex >= 0)
         return false;
     return QRect(pictureOrigin(), QSize(image_.Width(), image_.Height())).contains(rect());
 }
@@ -110,7 +110,7 @@ QRect TRxGIFAnimator::visibleInParent() const {
 }
 
 bool TRxGIFAnimator::paintsPanelThrough() const {
-    return Transparent && (image_.Empty() || image_.HasTransparentFrame());
+    return Transparent && (image_.Empty() || image_.Picture().hasTransparentFrame());
 }
 
 QColor TRxGIFAnimator::viewColour() const {
@@ -132,8 +132,8 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     const GifRect area = shownArea(size(), image_.Width(), image_.Height());
     if (area.isEmpty())
         return;
-    image_.SetDecodeArea(area);
-    const GifCanvas& canvas = composer_.compose(image_, currentFrame_, area, window.rgb());
+    image_.Picture().setDecodeArea(area);
+    const GifCanvas& canvas = composer_.compose(image_.Picture(), currentFrame_, area, window.rgb());
     // The composed frame is copied to the screen in one step.
     const QImage composed(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.area.width,
                           canvas.area.height, canvas.area.width * 4, QImage::Format_ARGB32_Premultiplied);

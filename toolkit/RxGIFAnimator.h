@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolkit/Controls.h"
-#include "toolkit/gif/GIFImage.h"
-#include "toolkit/gif/GifCompose.h"
+#include "Controls.h"
+#include "GIFImage.h"
+#include "GifCompose.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 # Builds in build-fuzz, seeds from writer-made pictures, res/*.gif, ui/about.gif and the kept
 # regressions, prints the executions, the corpus and the crashes, and exits non-zero on a crash,
 # leak, timeout or running out of memory. The failing input is left in build-fuzz/artifacts/:
-# once fixed, keep it in tests/fuzz/regressions/ so that fuzz_regressions replays it on every run.
+# once fixed, keep it in tests/fuzz/regressions/ so that gif_fuzz_regressions replays it on every run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/Rules.h"
-#include "toolkit/Controls.h"
-#include "toolkit/Forms.h"
-#include "toolkit/RxGIFAnimator.h"
+#include "Controls.h"
+#include "Forms.h"
+#include "Rules.h"
+#include "RxGIFAnimator.h"
 
 #include <QFont>
 #include <QIcon>
@@ -15,7 +15,7 @@
 extern std::int32_t sideToMove;
 
 // The main window. Its controls hold the state of a match: each cell's state is the Tag of its
-// view. The window is built in MainWindow.cpp; its reactions, the game flow, in game/GameFlow.cpp.
+// view. Built, and its reactions to the user (the game flow) handled, in Unit1.cpp.
 class TForm1 : public TForm {
     Q_OBJECT
 public:

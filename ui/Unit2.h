@@ -1,9 +1,9 @@
 #pragma once
 
-#include "toolkit/Controls.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/Forms.h"
-#include "toolkit/RxGIFAnimator.h"
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "RxGIFAnimator.h"
 
 class QShowEvent;
 

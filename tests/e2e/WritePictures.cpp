@@ -1,7 +1,7 @@
 // Writes the four pictures the game loads into FOLDER/res: 100 × 100 discs, two frames each,
 // yellow and red pieces and their winning variants, so that a match can be played for real.
 // Usage: e2e_pictures FOLDER
-#include "toolkit/gif/GifWriter.h"
+#include "GifWriter.h"
 
 #include <QDir>
 #include <QFile>

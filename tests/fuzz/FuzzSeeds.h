@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fixtures/GifFixtures.h"
+#include "support/GifFixtures.h"
 
 #include <QByteArray>
 #include <QString>

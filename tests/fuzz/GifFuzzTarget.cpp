@@ -2,9 +2,9 @@
 // reader's messages, and composing its frames in any order gives what composing them afresh gives.
 // Built with libFuzzer by tools/fuzz.sh, and with a replaying main as the test fuzz_regressions.
 
-#include "toolkit/Exceptions.h"
-#include "toolkit/gif/GIFImage.h"
-#include "toolkit/gif/GifCompose.h"
+#include "GifCompose.h"
+#include "GifError.h"
+#include "GifPicture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,8 +29,8 @@ bool isReaderMessage(const QString& message) {
 
 // Steps a composer through the frames as a view does, then jumps about, comparing with fresh
 // compositions of the same area.
-void composeAll(const TGIFImage& image, const GifRect& area) {
-    const int frames = image.FrameCount();
+void composeAll(const GifPicture& image, const GifRect& area) {
+    const int frames = image.frameCount();
     GifComposer composer;
     const int steps = std::min(kMaxSteps, 2 * frames);
     for (int step = 0; step < steps; ++step) {
@@ -51,28 +51,26 @@ void composeAll(const TGIFImage& image, const GifRect& area) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    TGIFImage image;
+    GifPicture image;
     // As a cell view: its panel shows the top left 100 × 100 of the picture.
-    image.DecodeAreaFor = [](int, int) { return GifRect{0, 0, 100, 100}; };
+    image.decodeAreaFor = [](int, int) { return GifRect{0, 0, 100, 100}; };
     try {
-        image.LoadFromData(bytes);
-    } catch (const EReadError& error) {
-        if (error.Message() != QStringLiteral("Stream read error"))
-            fail("a read error with another message");
-        return 0;
-    } catch (const EInvalidGraphicOperation& error) {
-        if (!isReaderMessage(error.Message()))
+        image.load(bytes);
+    } catch (const GifError& error) {
+        if (!isReaderMessage(gifErrorMessage(error)))
             fail("a message not in the reader's list");
+        if (!image.isEmpty())
+            fail("a failed load kept frames");
         return 0;
     }
-    if (image.Empty() || image.Width() == 0 || image.Height() == 0)
+    if (image.isEmpty() || image.width() == 0 || image.height() == 0)
         return 0;
     composeAll(image, {0, 0, 100, 100});
     // A view that moved: a part in the middle of the screen, of a size the data chooses.
     const int side = 1 + data[size - 1] % 64;
-    const GifRect middle{image.Width() / 2, image.Height() / 2, side, side};
-    image.SetDecodeArea(middle);
-    if (!image.DecodeArea().contains(middle.intersected({0, 0, image.Width(), image.Height()})))
+    const GifRect middle{image.width() / 2, image.height() / 2, side, side};
+    image.setDecodeArea(middle);
+    if (!image.decodeArea().contains(middle.intersected({0, 0, image.width(), image.height()})))
         fail("the decode area does not cover what was asked");
     composeAll(image, middle);
     return 0;

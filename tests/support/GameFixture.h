@@ -1,9 +1,9 @@
 #pragma once
 
-#include "toolkit/Application.h"
-#include "toolkit/Dialogs.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "Application.h"
+#include "Dialogs.h"
+#include "Unit1.h"
+#include "Unit2.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolkit/gif/GIFImage.h"
-#include "toolkit/gif/GifCompose.h"
+#include "GifCompose.h"
+#include "GifPicture.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -20,17 +20,17 @@ struct DecodedPicture {
 inline DecodedPicture decodePicture(const QByteArray& bytes) {
     DecodedPicture picture;
     picture.signature = bytes.left(6);
-    TGIFImage image;
-    image.LoadFromData(bytes);
-    picture.screen = QSize(image.Width(), image.Height());
-    const GifRect screen{0, 0, image.Width(), image.Height()};
+    GifPicture image;
+    image.load(bytes);
+    picture.screen = QSize(image.width(), image.height());
+    const GifRect screen{0, 0, image.width(), image.height()};
     GifComposer composer;
-    for (int index = 0; index < image.FrameCount(); ++index) {
+    for (int index = 0; index < image.frameCount(); ++index) {
         const GifCanvas& canvas = composer.compose(image, index, screen, qRgb(255, 255, 255));
         const QImage frame(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.area.width,
                            canvas.area.height, canvas.area.width * 4, QImage::Format_ARGB32);
         picture.frames.push_back(frame.copy());
-        picture.delaysMs.push_back(image.Frame(index).delayCentiseconds * 10);
+        picture.delaysMs.push_back(image.frame(index).delayCentiseconds * 10);
     }
     return picture;
 }

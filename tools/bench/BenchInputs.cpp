@@ -1,6 +1,6 @@
 #include "tools/bench/BenchInputs.h"
 
-#include "toolkit/gif/GifWriter.h"
+#include "GifWriter.h"
 #include "tools/bench/GifBlocks.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "tools/bench/Readers.h"
 
-#include "toolkit/gif/GIFImage.h"
-#include "toolkit/gif/GifCompose.h"
+#include "GifCompose.h"
+#include "GifPicture.h"
 
 namespace {
 // What a picture view does: load the bytes (blocks read, first frame decoded), then compose the
@@ -9,13 +9,13 @@ namespace {
 constexpr QRgb kWindowColour = 0xffffffffu;
 
 int decode(const QByteArray& bytes, const FrameSink& sink, int maxFrames) {
-    TGIFImage image;
-    image.LoadFromData(bytes);
-    if (image.Empty())
+    GifPicture image;
+    image.load(bytes);
+    if (image.isEmpty())
         return -1;
     GifComposer composer;
-    const GifRect screen{0, 0, image.Width(), image.Height()};
-    const int frames = std::min(image.FrameCount(), maxFrames);
+    const GifRect screen{0, 0, image.width(), image.height()};
+    const int frames = std::min(image.frameCount(), maxFrames);
     for (int index = 0; index < frames; ++index) {
         const GifCanvas& canvas = composer.compose(image, index, screen, kWindowColour);
         sink({reinterpret_cast<const std::uint8_t*>(canvas.pixels.data()), canvas.area.width,

@@ -1,11 +1,12 @@
 // gifframes FILE.gif OUTDIR: decodes a picture with the game's own reader and composition and
 // writes each composed frame, at the logical screen size, as OUTDIR/NAME-<index>.png.
-#include "toolkit/Exceptions.h"
-#include "toolkit/gif/GIFImage.h"
-#include "toolkit/gif/GifCompose.h"
+#include "GifCompose.h"
+#include "GifError.h"
+#include "GifPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
@@ -29,20 +30,25 @@ int main(int argc, char** argv) {
     if (name.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
         name.chop(4);
 
-    TGIFImage image;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "cannot open " << path << ": " << file.errorString() << "\n";
+        return 1;
+    }
+    GifPicture image;
     try {
-        image.LoadFromFile(path);
-    } catch (const Exception& error) {
-        err << error.Message() << "\n";
+        image.load(file.readAll());
+    } catch (const GifError& error) {
+        err << gifErrorMessage(error) << "\n";
         return 1;
     }
     // Where no frame is transparent the background is the window colour, white.
     const QRgb windowColour = qRgb(255, 255, 255);
-    const GifRect screen{0, 0, image.Width(), image.Height()};
+    const GifRect screen{0, 0, image.width(), image.height()};
     GifComposer composer;
-    for (int index = 0; index < image.FrameCount(); ++index) {
+    for (int index = 0; index < image.frameCount(); ++index) {
         const GifCanvas& canvas = composer.compose(image, index, screen, windowColour);
-        QImage frame(image.Width(), image.Height(), QImage::Format_ARGB32);
+        QImage frame(image.width(), image.height(), QImage::Format_ARGB32);
         frame.fill(Qt::transparent);
         for (int y = 0; y < canvas.area.height; ++y)
             std::copy_n(canvas.pixels.data() + std::size_t(y) * std::size_t(canvas.area.width),
@@ -52,8 +58,8 @@ int main(int argc, char** argv) {
             err << "cannot write " << file << "\n";
             return 1;
         }
-        out << "frame " << index << ": delay " << image.FrameDelayMs(index) << " ms, disposal "
-            << image.Frame(index).disposal << "\n";
+        out << "frame " << index << ": delay " << image.frameDelay(index) << " ms, disposal "
+            << image.frame(index).disposal << "\n";
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "tools/pictures/Animation.h"
 
-#include "toolkit/gif/GifWriter.h"
+#include "GifWriter.h"
 #include "tools/pictures/Palette.h"
 
 namespace {

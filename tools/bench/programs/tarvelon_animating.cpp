@@ -8,10 +8,10 @@
 //                    (the cell pictures compose to fully opaque frames that cover their views)
 //   --coarse-timers  the frame timers may fire up to 5 % off, so Qt can serve several views with
 //                    one wake-up and one repaint
-#include "toolkit/Application.h"
-#include "toolkit/RxGIFAnimator.h"
-#include "ui/Unit1.h"
-#include "ui/Unit2.h"
+#include "Application.h"
+#include "RxGIFAnimator.h"
+#include "Unit1.h"
+#include "Unit2.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/gif/GIFImage.h"
+#include "GifPicture.h"
 
 #include <QRgb>
 #include <cstdint>
@@ -22,11 +22,11 @@ struct GifCanvas {
 // What the composition starts from and what disposal 2 restores: fully transparent (0) when the
 // first frame has a transparent colour; otherwise the picture's background colour when any frame
 // is transparent and the file has one; otherwise windowColour (the system's window colour).
-QRgb compositionBackground(const TGIFImage& image, QRgb windowColour);
+QRgb compositionBackground(const GifPicture& image, QRgb windowColour);
 
 // Lays frame index over what the canvas holds, inside the canvas's area; its transparent pixels
 // leave what is there. Indices outside the frame's colour table draw black.
-void drawFrame(const TGIFImage& image, int index, GifCanvas& canvas);
+void drawFrame(const GifPicture& image, int index, GifCanvas& canvas);
 
 // Fills a rectangle of the logical screen with one colour, inside the canvas's area.
 void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour);
@@ -36,12 +36,12 @@ void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to);
 
 // Lays the frames before index over the canvas, each treated by its disposal method before the
 // next, as they stand before frame index is drawn.
-void layEarlierFrames(const TGIFImage& image, int index, QRgb background, GifCanvas& canvas);
+void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCanvas& canvas);
 
 // Composes frame index afresh over area (clipped to the logical screen): the frames from the
 // first up to index laid down in order, each earlier one treated by its disposal method before
 // the next: 0 and 1 leave it, 2 restores its area to the background, 3 to what was there before.
-void composeFrame(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour,
+void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,
                   GifCanvas& canvas);
 
 // Composes the frames a view shows in turn and keeps the last one: a frame that directly follows
@@ -60,7 +60,7 @@ public:
         Afresh,       // composed from the first frame
     };
 
-    const GifCanvas& compose(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour);
+    const GifCanvas& compose(const GifPicture& image, int index, const GifRect& area, QRgb windowColour);
     // Drops the kept frame and its memory, as after a new picture.
     void forget() {
         keptFrame_ = -1;
@@ -69,12 +69,10 @@ public:
     }
     int keptFrame() const { return keptFrame_; }
     How lastHow() const { return how_; }
-    // Whether the last compose drew the next frame on top of the kept one.
-    bool lastWasIncremental() const { return how_ == How::OnKept; }
 
 private:
     // Draws frame index over canvas_, first keeping what lies beneath it when its disposal is 3.
-    void drawKeepingBeneath(const TGIFImage& image, int index);
+    void drawKeepingBeneath(const GifPicture& image, int index);
 
     GifCanvas canvas_;
     GifCanvas beneath_; // under the kept frame, when its disposal is 3

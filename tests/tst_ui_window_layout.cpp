@@ -347,4 +347,4 @@ void WindowLayoutTest::maximizingIsUndoneUnlessStartedMaximized() {
 }
 
 QTEST_MAIN(WindowLayoutTest)
-#include "tst_window_layout.moc"
+#include "tst_ui_window_layout.moc"

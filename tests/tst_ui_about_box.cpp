@@ -305,7 +305,7 @@ void AboutBoxTest::pictureStartsAtTheFirstShowingAndIsNeverRestarted() {
     TRxGIFAnimator* picture = AboutBox->RxGIFAnimator1;
     QTest::qWait(300);
     QCOMPARE(picture->CurrentFrame(), 0);
-    const std::uint64_t loaded = picture->Image().Generation();
+    const std::uint64_t loaded = picture->Image().Picture().generation();
 
     bool stepped = false;
     showAboutBoxAnd([&] {
@@ -319,8 +319,8 @@ void AboutBoxTest::pictureStartsAtTheFirstShowingAndIsNeverRestarted() {
     QTRY_VERIFY_WITH_TIMEOUT(picture->CurrentFrame() != whenHidden, 3000);
 
     showAboutBoxAnd([&] { pressKey(Qt::Key_Return); });
-    QCOMPARE(picture->Image().Generation(), loaded);
+    QCOMPARE(picture->Image().Picture().generation(), loaded);
 }
 
 QTEST_MAIN(AboutBoxTest)
-#include "tst_about.moc"
+#include "tst_ui_about_box.moc"

@@ -54,17 +54,14 @@ struct GifFile {
     std::vector<GifFrameInfo> frames;
 };
 
-// Reads the blocks of a whole file. Raises EInvalidGraphicOperation "Unknown GIF version" or
-// "Unrecognized extension block: xx", and "Stream read error" as EReadError where the data ends
-// inside an image descriptor, a local colour table or before a frame's code size, and as
-// EInvalidGraphicOperation for a stray byte where a block must begin. Image data that is damaged
-// or cut short and a missing trailer are no error. 0 bytes give no frames.
+// Reads the blocks of a whole file. Raises GifError: UnknownVersion, UnrecognizedExtension with
+// the label, TruncatedBlock where the data ends inside an image descriptor, a local colour table
+// or before a frame's code size, StrayByte for a byte where a block must begin. Image data that
+// is damaged or cut short and a missing trailer are no error. 0 bytes give no frames.
 GifFile parseGif(std::span<const std::uint8_t> data);
 
-// The frame's colour indices inside frame.visible, row by row (visible.width per row).
-// Pixels that cannot be decoded take index 0.
-std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame);
-// The same inside frame.visible ∩ area only: the rest of the frame is skipped, and decoding
-// ends with the last row inside it, so the work and memory follow the area, not the frame.
+// The frame's colour indices inside frame.visible ∩ area, row by row; pixels that cannot be
+// decoded take index 0. The rest of the frame is skipped, and decoding ends with the last row
+// inside the area, so the work and memory follow the area, not the frame.
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                                             const GifRect& area);

@@ -1,7 +1,7 @@
-#include "fixtures/GifFixtures.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/RxGIFAnimator.h"
+#include "Dialogs.h"
+#include "Exceptions.h"
+#include "RxGIFAnimator.h"
+#include "support/GifFixtures.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -256,7 +256,7 @@ void ViewAnimatorTest::singleRunLoopCountStillLoops() {
     Host host;
     QVERIFY(host.show());
     host.view->Image().LoadFromData(writeGif(picture));
-    QCOMPARE(host.view->Image().LoopCount(), std::optional<int>(1));
+    QCOMPARE(host.view->Image().Picture().loopCount(), std::optional<int>(1));
     QTRY_COMPARE(host.view->CurrentFrame(), 1);
     QTRY_COMPARE(host.view->CurrentFrame(), 0);
     QTRY_COMPARE(host.view->CurrentFrame(), 1);
@@ -388,4 +388,4 @@ void ViewAnimatorTest::realMouseClicks() {
 }
 
 QTEST_MAIN(ViewAnimatorTest)
-#include "tst_view_animator.moc"
+#include "tst_toolkit_view_animator.moc"

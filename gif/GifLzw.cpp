@@ -1,4 +1,4 @@
-#include "toolkit/gif/GifLzw.h"
+#include "GifLzw.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "game/Rules.h"
+#include "Rules.h"
 
 #include <QTest>
 
@@ -77,4 +77,4 @@ void RulesTest::moveAlternatesSides() {
 }
 
 QTEST_APPLESS_MAIN(RulesTest)
-#include "tst_rules.moc"
+#include "tst_rules_outcome.moc"

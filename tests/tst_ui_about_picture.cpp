@@ -100,4 +100,4 @@ void AboutPictureTest::pictureDecodesToThirteenFramesOfItsSubject() {
 }
 
 QTEST_MAIN(AboutPictureTest)
-#include "tst_about_picture.moc"
+#include "tst_ui_about_picture.moc"

@@ -1,5 +1,5 @@
-#include "fixtures/GifFixtures.h"
 #include "support/GameFixture.h"
+#include "support/GifFixtures.h"
 
 using namespace gif_fixtures;
 
@@ -156,4 +156,4 @@ void ViewCellsTest::unreadablePictures() {
 }
 
 QTEST_MAIN(ViewCellsTest)
-#include "tst_view_cells.moc"
+#include "tst_ui_view_cells.moc"

@@ -346,4 +346,4 @@ void WindowInputTest::disabledCellLooksLikeAnEnabledOne() {
 }
 
 QTEST_MAIN(WindowInputTest)
-#include "tst_window_input.moc"
+#include "tst_ui_window_input.moc"

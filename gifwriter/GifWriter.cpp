@@ -1,4 +1,4 @@
-#include "toolkit/gif/GifWriter.h"
+#include "GifWriter.h"
 
 #include <unordered_map>
 

@@ -1,26 +1,6 @@
-#include "toolkit/gif/GIFImage.h"
+#include "GifPicture.h"
 
-#include "toolkit/Exceptions.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <atomic>
-#include <cerrno>
-#include <cstring>
-
-QByteArray readWholeFile(const QString& path) {
-    const QString fullPath = QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
-    QFile file(path);
-    QString reason;
-    if (QFileInfo(path).isDir())
-        reason = QString::fromLocal8Bit(std::strerror(EISDIR));
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
-    if (!reason.isEmpty())
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, reason));
-    return file.readAll();
-}
 
 namespace {
 // Unique over all pictures, so that a composition of one is never taken for one of another.
@@ -34,21 +14,11 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
 }
 } // namespace
 
-void TGIFImage::LoadFromFile(const QString& path) {
-    QByteArray contents = readWholeFile(path);
-    take(std::move(contents));
-}
-
-void TGIFImage::LoadFromData(const QByteArray& contents) {
-    take(contents);
-}
-
-void TGIFImage::Clear() {
+void GifPicture::clear() {
     discard();
-    changed();
 }
 
-void TGIFImage::discard() {
+void GifPicture::discard() {
     data_.clear();
     file_ = {};
     dropDecoded();
@@ -58,14 +28,14 @@ void TGIFImage::discard() {
     generation_ = nextGeneration();
 }
 
-void TGIFImage::dropDecoded() {
+void GifPicture::dropDecoded() {
     for (std::optional<std::vector<std::uint8_t>>& kept : pixels_)
         kept.reset();
     decodedOrder_.clear();
     decodedBytes_ = 0;
 }
 
-void TGIFImage::take(QByteArray contents) {
+void GifPicture::load(QByteArray contents) {
     discard();
     try {
         GifFile file = parseGif(bytesOf(contents));
@@ -73,24 +43,22 @@ void TGIFImage::take(QByteArray contents) {
         file_ = std::move(file);
         pixels_.resize(file_.frames.size());
         const GifRect screen{0, 0, file_.width, file_.height};
-        decodeArea_ = DecodeAreaFor ? DecodeAreaFor(file_.width, file_.height).intersected(screen) : screen;
+        decodeArea_ = decodeAreaFor ? decodeAreaFor(file_.width, file_.height).intersected(screen) : screen;
         for (const GifFrameInfo& frame : file_.frames)
             hasTransparentFrame_ = hasTransparentFrame_ || frame.transparentIndex >= 0;
-        if (!Empty())
-            FramePixels(0);
+        if (!isEmpty())
+            framePixels(0);
     } catch (...) {
         // The frames read before the error are dropped with the rest.
         discard();
-        changed();
         throw;
     }
-    changed();
 }
 
-const std::vector<std::uint8_t>& TGIFImage::FramePixels(int index) const {
+const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
     std::optional<std::vector<std::uint8_t>>& kept = pixels_.at(static_cast<std::size_t>(index));
     if (!kept) {
-        kept = decodeFramePixels(bytesOf(data_), Frame(index), decodeArea_);
+        kept = decodeFramePixels(bytesOf(data_), frame(index), decodeArea_);
         decodedBytes_ += kept->size();
         decodedOrder_.push_back(index);
         // Thousands of frames would otherwise all stay decoded; the oldest go first.
@@ -104,7 +72,7 @@ const std::vector<std::uint8_t>& TGIFImage::FramePixels(int index) const {
     return *kept;
 }
 
-void TGIFImage::SetDecodeArea(const GifRect& area) {
+void GifPicture::setDecodeArea(const GifRect& area) {
     const GifRect clipped = area.intersected({0, 0, file_.width, file_.height});
     if (clipped.isEmpty() || decodeArea_.contains(clipped))
         return;
@@ -112,11 +80,11 @@ void TGIFImage::SetDecodeArea(const GifRect& area) {
     dropDecoded();
 }
 
-bool TGIFImage::IsFrameDecoded(int index) const {
+bool GifPicture::isFrameDecoded(int index) const {
     return pixels_.at(static_cast<std::size_t>(index)).has_value();
 }
 
-const std::vector<QRgb>& TGIFImage::FrameColours(int index) const {
-    const GifFrameInfo& frame = Frame(index);
-    return frame.localColours.empty() ? file_.globalColours : frame.localColours;
+const std::vector<QRgb>& GifPicture::frameColours(int index) const {
+    const GifFrameInfo& info = frame(index);
+    return info.localColours.empty() ? file_.globalColours : info.localColours;
 }

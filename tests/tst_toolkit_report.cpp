@@ -1,7 +1,7 @@
-#include "toolkit/Application.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/Events.h"
-#include "toolkit/Exceptions.h"
+#include "Application.h"
+#include "Dialogs.h"
+#include "Events.h"
+#include "Exceptions.h"
 
 #include <QApplication>
 #include <QTest>
@@ -102,4 +102,4 @@ void ReportTest::errorInAHandlerIsReportedAndTheProgramGoesOn() {
 }
 
 QTEST_MAIN(ReportTest)
-#include "tst_report.moc"
+#include "tst_toolkit_report.moc"

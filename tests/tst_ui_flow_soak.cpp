@@ -102,4 +102,4 @@ void SoakTest::thousandsOfMatchesKeepMemoryFlat() {
 }
 
 QTEST_MAIN(SoakTest)
-#include "tst_soak.moc"
+#include "tst_ui_flow_soak.moc"

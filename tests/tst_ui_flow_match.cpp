@@ -304,4 +304,4 @@ void FlowTest::missingWinningPictureKeepsTheLineAndRetries() {
 }
 
 QTEST_MAIN(FlowTest)
-#include "tst_flow.moc"
+#include "tst_ui_flow_match.moc"

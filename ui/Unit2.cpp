@@ -1,4 +1,4 @@
-#include "ui/Unit2.h"
+#include "Unit2.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,9 +1,8 @@
-#include "toolkit/gif/GifReader.h"
+#include "GifReader.h"
 
-#include "toolkit/Exceptions.h"
-#include "toolkit/gif/GifLzw.h"
+#include "GifError.h"
+#include "GifLzw.h"
 
-#include <QString>
 #include <algorithm>
 #include <cstring>
 
@@ -52,7 +51,7 @@ constexpr std::size_t kGraphicControlSize = 4;
 constexpr std::size_t kApplicationIdSize = 11;
 
 [[noreturn]] void streamReadError() {
-    throw EReadError(QStringLiteral("Stream read error"));
+    throw GifError(GifErrorKind::TruncatedBlock);
 }
 
 // A position in the file's bytes. Each parser checks what remains before it reads and moves on
@@ -134,7 +133,7 @@ bool skipSubBlocks(ByteCursor& cursor, std::size_t& size) {
 void parseHeader(ByteCursor& cursor, GifFile& file) {
     if (!cursor.has(kSignatureSize) || !sameLetters(cursor.bytes(0), "gif", 3) ||
         !(sameLetters(cursor.bytes(3), "87a", 3) || sameLetters(cursor.bytes(3), "89a", 3)))
-        throw EInvalidGraphicOperation(QStringLiteral("Unknown GIF version"));
+        throw GifError(GifErrorKind::UnknownVersion);
     if (!cursor.has(kHeaderSize))
         streamReadError();
     const std::uint8_t flags = cursor.byte(10);
@@ -208,7 +207,7 @@ bool parseExtension(ByteCursor& cursor, GifFile& file, PendingControl& control) 
         // Never shown.
         return skipSubBlocks(cursor, size);
     default:
-        throw EInvalidGraphicOperation(QString::asprintf("Unrecognized extension block: %.2x", label));
+        throw GifError(GifErrorKind::UnrecognizedExtension, label);
     }
 }
 
@@ -276,14 +275,10 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
             if (!parseImage(cursor, file, control))
                 break;
         } else {
-            throw EInvalidGraphicOperation(QStringLiteral("Stream read error"));
+            throw GifError(GifErrorKind::StrayByte, introducer);
         }
     }
     return file;
-}
-
-std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame) {
-    return decodeFramePixels(data, frame, frame.visible);
 }
 
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,

@@ -1,4 +1,4 @@
-#include "toolkit/gif/GifCompose.h"
+#include "GifCompose.h"
 
 #include <algorithm>
 #include <array>
@@ -8,15 +8,15 @@ constexpr int kDisposalRestoreBackground = 2;
 constexpr int kDisposalRestorePrevious = 3;
 } // namespace
 
-void layEarlierFrames(const TGIFImage& image, int index, QRgb background, GifCanvas& canvas) {
+void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCanvas& canvas) {
     for (int earlier = 0; earlier < index; ++earlier) {
         // Drawing a frame and then disposing of it comes down to: disposal 3 leaves no trace,
         // disposal 2 leaves its area in the background; so those frames need not be decoded.
-        switch (image.Frame(earlier).disposal) {
+        switch (image.frame(earlier).disposal) {
         case kDisposalRestorePrevious:
             break;
         case kDisposalRestoreBackground:
-            fillRect(canvas, image.Frame(earlier).visible, background);
+            fillRect(canvas, image.frame(earlier).visible, background);
             break;
         default:
             drawFrame(image, earlier, canvas);
@@ -39,13 +39,13 @@ void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to) {
     }
 }
 
-QRgb compositionBackground(const TGIFImage& image, QRgb windowColour) {
-    if (image.Empty())
+QRgb compositionBackground(const GifPicture& image, QRgb windowColour) {
+    if (image.isEmpty())
         return windowColour;
-    if (image.Frame(0).transparentIndex >= 0)
+    if (image.frame(0).transparentIndex >= 0)
         return 0;
-    if (image.HasTransparentFrame() && image.BackgroundColour())
-        return *image.BackgroundColour();
+    if (image.hasTransparentFrame() && image.backgroundColour())
+        return *image.backgroundColour();
     return windowColour;
 }
 
@@ -60,22 +60,22 @@ void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour) {
     }
 }
 
-void drawFrame(const TGIFImage& image, int index, GifCanvas& canvas) {
-    const GifFrameInfo& frame = image.Frame(index);
+void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
+    const GifFrameInfo& frame = image.frame(index);
     const GifRect target = frame.visible.intersected(canvas.area);
     if (target.isEmpty())
         return;
     std::array<QRgb, 256> colours;
     colours.fill(qRgb(0, 0, 0));
-    const std::vector<QRgb>& table = image.FrameColours(index);
+    const std::vector<QRgb>& table = image.frameColours(index);
     std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colours.size()), colours.begin());
     // The decoded pixels cover the decode area, which a view makes cover what it composes;
     // what lies outside them is not drawn.
-    const GifRect decoded = image.FramePixelArea(index);
+    const GifRect decoded = image.framePixelArea(index);
     const GifRect drawn = target.intersected(decoded);
     if (drawn.isEmpty())
         return;
-    const std::vector<std::uint8_t>& pixels = image.FramePixels(index);
+    const std::vector<std::uint8_t>& pixels = image.framePixels(index);
     const int transparent = frame.transparentIndex;
     for (int y = drawn.top; y < drawn.bottom(); ++y) {
         const std::uint8_t* from = pixels.data() + std::size_t(y - decoded.top) * std::size_t(decoded.width) +
@@ -93,20 +93,20 @@ void drawFrame(const TGIFImage& image, int index, GifCanvas& canvas) {
     }
 }
 
-void composeFrame(const TGIFImage& image, int index, const GifRect& area, QRgb windowColour,
+void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,
                   GifCanvas& canvas) {
     const QRgb background = compositionBackground(image, windowColour);
-    canvas.area = area.intersected({0, 0, image.Width(), image.Height()});
+    canvas.area = area.intersected({0, 0, image.width(), image.height()});
     canvas.pixels.assign(canvas.area.area(), background);
     layEarlierFrames(image, index, background, canvas);
     drawFrame(image, index, canvas);
 }
 
-const GifCanvas& GifComposer::compose(const TGIFImage& image, int index, const GifRect& area,
+const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const GifRect& area,
                                       QRgb windowColour) {
     const QRgb background = compositionBackground(image, windowColour);
-    const GifRect clipped = area.intersected({0, 0, image.Width(), image.Height()});
-    const bool keptStillValid = keptFrame_ >= 0 && generation_ == image.Generation() &&
+    const GifRect clipped = area.intersected({0, 0, image.width(), image.height()});
+    const bool keptStillValid = keptFrame_ >= 0 && generation_ == image.generation() &&
                                 canvas_.area == clipped && background_ == background;
     how_ = How::Kept;
     if (keptStillValid && index == keptFrame_)
@@ -116,15 +116,15 @@ const GifCanvas& GifComposer::compose(const TGIFImage& image, int index, const G
         // frame what lay beneath it was kept, so thousands of them never make a fresh composition.
         if (index > keptFrame_ + 1)
             how_ = How::SteppedAhead;
-        else if (image.Frame(keptFrame_).disposal == kDisposalRestorePrevious)
+        else if (image.frame(keptFrame_).disposal == kDisposalRestorePrevious)
             how_ = How::Restored;
         else
             how_ = How::OnKept;
         for (int next = keptFrame_ + 1; next <= index; ++next) {
-            if (image.Frame(next - 1).disposal == kDisposalRestorePrevious)
+            if (image.frame(next - 1).disposal == kDisposalRestorePrevious)
                 copyRect(beneath_, beneath_.area, canvas_);
-            else if (image.Frame(next - 1).disposal == kDisposalRestoreBackground)
-                fillRect(canvas_, image.Frame(next - 1).visible, background);
+            else if (image.frame(next - 1).disposal == kDisposalRestoreBackground)
+                fillRect(canvas_, image.frame(next - 1).visible, background);
             drawKeepingBeneath(image, next);
         }
     } else {
@@ -135,14 +135,14 @@ const GifCanvas& GifComposer::compose(const TGIFImage& image, int index, const G
         drawKeepingBeneath(image, index);
     }
     keptFrame_ = index;
-    generation_ = image.Generation();
+    generation_ = image.generation();
     background_ = background;
     return canvas_;
 }
 
-void GifComposer::drawKeepingBeneath(const TGIFImage& image, int index) {
-    if (image.Frame(index).disposal == kDisposalRestorePrevious) {
-        beneath_.area = image.Frame(index).visible.intersected(canvas_.area);
+void GifComposer::drawKeepingBeneath(const GifPicture& image, int index) {
+    if (image.frame(index).disposal == kDisposalRestorePrevious) {
+        beneath_.area = image.frame(index).visible.intersected(canvas_.area);
         beneath_.pixels.resize(beneath_.area.area());
         copyRect(canvas_, beneath_.area, beneath_);
     }

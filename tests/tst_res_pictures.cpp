@@ -136,4 +136,4 @@ void PicturesTest::winningPictureStandsOutFromThePiece() {
 }
 
 QTEST_MAIN(PicturesTest)
-#include "tst_pictures.moc"
+#include "tst_res_pictures.moc"

@@ -1,8 +1,8 @@
 // The application shell: start-up in its order, the end of the program by every path, the
 // error report with the real message box, and the standard dialogs as the user sees them.
-#include "app/Startup.h"
+#include "Exceptions.h"
+#include "Startup.h"
 #include "support/GameFixture.h"
-#include "toolkit/Exceptions.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -369,4 +369,4 @@ void ShellTest::confirmationAnswers() {
 }
 
 QTEST_MAIN(ShellTest)
-#include "tst_shell.moc"
+#include "tst_app_startup.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "GifReader.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// A GIF picture held in memory: empty (no frames) or an animation read from a file's bytes.
+// The block structure is read at load and the first frame decoded; every other frame is decoded
+// when it is first asked for, and kept while the kept frames fit kDecodedBudgetBytes.
+// Only the frames' pixels inside the decode area are decoded, so that a picture that declares a
+// screen of 65535 × 65535 costs no more than the part its owner can show.
+class GifPicture {
+public:
+    // Takes a whole file's bytes. A file that is no readable GIF leaves the picture empty and
+    // raises the reader's GifError (see parseGif). 0 bytes give an empty picture.
+    void load(QByteArray contents);
+    void clear();
+    bool isEmpty() const { return file_.frames.empty(); }
+
+    // The logical screen.
+    int width() const { return file_.width; }
+    int height() const { return file_.height; }
+
+    int frameCount() const { return static_cast<int>(file_.frames.size()); }
+    const GifFrameInfo& frame(int index) const { return file_.frames.at(static_cast<std::size_t>(index)); }
+    // The frame's colour indices inside framePixelArea(index), row by row; decoded on first use.
+    // Valid until pixels of another frame are asked for, which may drop the oldest kept ones.
+    const std::vector<std::uint8_t>& framePixels(int index) const;
+    // frame(index).visible inside the decode area: where framePixels lie on the logical screen.
+    GifRect framePixelArea(int index) const { return frame(index).visible.intersected(decodeArea_); }
+    bool isFrameDecoded(int index) const;
+
+    // The part of the logical screen whose pixels are decoded: the whole screen unless the
+    // picture's owner says otherwise.
+    GifRect decodeArea() const { return decodeArea_; }
+    // Asked at every load, before the first frame is decoded, with the new logical screen's size:
+    // the part of it that can ever be shown. Unset: all of it.
+    std::function<GifRect(int width, int height)> decodeAreaFor;
+    // Makes the decode area cover area (clipped to the logical screen). Frames decoded for an
+    // area that does not cover it are dropped and decoded again when next asked for.
+    void setDecodeArea(const GifRect& area);
+    // How much the kept decoded frames may take together; the frame asked for last is always kept.
+    static constexpr std::size_t kDecodedBudgetBytes = 4 * 1024 * 1024;
+    std::size_t decodedBytes() const { return decodedBytes_; }
+    // The frame's delay in ms, clamped (frameDelayMs).
+    int frameDelay(int index) const { return frameDelayMs(frame(index).delayCentiseconds); }
+    // The frame's own colour table, else the global one.
+    const std::vector<QRgb>& frameColours(int index) const;
+
+    const std::vector<QRgb>& globalColours() const { return file_.globalColours; }
+    std::optional<QRgb> backgroundColour() const { return file_.backgroundColour; }
+    std::optional<int> loopCount() const { return file_.loopCount; }
+    bool hasTransparentFrame() const { return hasTransparentFrame_; }
+
+    // Changes with every load and every emptying and differs between pictures, so that a
+    // composer can tell that what it composed belongs to another picture.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    void discard();
+    void dropDecoded();
+
+    QByteArray data_;
+    GifFile file_;
+    mutable std::vector<std::optional<std::vector<std::uint8_t>>> pixels_;
+    mutable std::deque<int> decodedOrder_; // the kept frames, the oldest decoded first
+    mutable std::size_t decodedBytes_ = 0;
+    GifRect decodeArea_;
+    bool hasTransparentFrame_ = false;
+    std::uint64_t generation_ = 0;
+};

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Each layer includes only its own headers, the layers below it and system headers. Prints every
+# include line that points up or sideways, and fails on any.
+# Usage: check_includes.sh PROJECT_ROOT
+set -uo pipefail
+root=$1
+status=0
+
+headers_of() { (cd "$root/$1" && ls -- *.h 2>/dev/null); }
+
+# layer folder, then the folders it may include from
+check() {
+    local layer=$1 allowed=() folder header line file
+    shift
+    for folder in "$layer" "$@"; do
+        while read -r header; do allowed+=("$header"); done < <(headers_of "$folder")
+    done
+    for file in "$root/$layer"/*.cpp "$root/$layer"/*.h; do
+        [ -e "$file" ] || continue
+        while IFS= read -r line; do
+            header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
+            [[ $header == *.moc || $header == moc_* ]] && continue
+            if [[ " ${allowed[*]} " != *" $header "* ]]; then
+                echo "${file#"$root"/}: $line (not in ${layer}/ or the layers below it: ${*:-none})"
+                status=1
+            fi
+        done < <(grep -E '^#include "' "$file")
+    done
+}
+
+# Qt's headers by layer: the rules use none, the codec nothing of Widgets.
+forbid() {
+    local layer=$1 pattern=$2 hits
+    if hits=$(grep -HnE "^#include <($pattern)" "$root/$layer"/*.cpp "$root/$layer"/*.h 2>/dev/null); then
+        echo "${hits//"$root"\//}"
+        status=1
+    fi
+}
+
+forbid game 'Q|qt'
+forbid gif 'QtWidgets|QWidget|QApplication|QPainter|QLabel'
+check gif
+check gifwriter gif
+check toolkit gif
+check game
+check ui toolkit game gif
+check app toolkit ui game gif
+[ $status -eq 0 ] && echo "layers: every include points down"
+exit $status
