@@ -10,22 +10,17 @@ game=$(realpath "$1")
 picture_writer=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in xdotool xwininfo xprop; do
     command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
 done
 
-work=$(mktemp -d)
-server_pid=""
-wm_pid=""
+# shellcheck source=tools/display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/display.sh"
+work=$display_work
 game_pid=""
 cleanup() {
-    for pid in $game_pid $wm_pid $server_pid; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in $game_pid $wm_pid $server_pid; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
+    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    display_cleanup
 }
 trap cleanup EXIT
 
@@ -34,32 +29,8 @@ fail() {
     exit 1
 }
 
-# Polls a command until it succeeds or the seconds run out.
-wait_until() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-# The X server picks a free display itself and tells its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server_pid=$!
-wait_until 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-wait_until 10 wm_running || fail "openbox did not start: $(cat "$work/openbox.log")"
+display_start 1024x768 || fail "no X server"
+display_start_window_manager || fail "no window manager"
 
 # The game runs in a folder of its own with res/ beside it, as it is installed.
 mkdir -p "$work/run"
