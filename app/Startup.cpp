@@ -40,14 +40,8 @@ int runApplication(TApplication& application, TShowCommand show,
     try {
         createForms(application);
     } catch (const std::exception& error) {
-        // Without its windows the program cannot run at all: the fatal error box, then exit.
-        MessageBoxRequest fatal;
-        fatal.caption = application.Title();
-        fatal.text = application.reportText(QString::fromLocal8Bit(error.what()));
-        fatal.icon = QMessageBox::Critical;
-        fatal.defaultButton = QMessageBox::Ok;
-        fatal.escapeButton = QMessageBox::Ok;
-        showMessageBox(fatal);
+        // Without its windows the program cannot run at all: the error report, then exit.
+        application.HandleException(error);
         application.DestroyForms();
         return 1;
     }

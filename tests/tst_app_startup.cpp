@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <stdexcept>
 
 namespace {
 QStringList journal;
@@ -39,7 +40,7 @@ class AboutTestForm : public TForm {
 public:
     AboutTestForm() {
         if (failToBuild)
-            throw Exception(QStringLiteral("Error creating window"));
+            throw std::runtime_error("Не удалось создать окно «О программе»");
         journal << QStringLiteral("about built");
     }
     ~AboutTestForm() override { journal << QStringLiteral("about destroyed"); }
@@ -169,7 +170,9 @@ void ShellTest::failureToBuildTheWindowsExitsWithOne() {
     QCOMPARE(runApplication(application, TShowCommand::Normal, createTestForms), 1);
     QCOMPARE(boxes.shown.size(), size_t(1));
     QCOMPARE(boxes.shown[0].icon, QMessageBox::Critical);
-    QCOMPARE(boxes.shown[0].text, QStringLiteral("Error creating window."));
+    // The same report as any handler's error: caption, "." rule, the message read as UTF-8.
+    QCOMPARE(boxes.shown[0].caption, application.Title());
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("Не удалось создать окно «О программе»."));
     QCOMPARE(journal,
              (QStringList{"main built", "create handler: hidden, controls built", "main destroyed"}));
 }

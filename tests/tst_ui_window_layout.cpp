@@ -154,7 +154,7 @@ void WindowLayoutTest::windowSettings() {
 void WindowLayoutTest::fontStandsForMsSansSerifExceptInTheStatusBar() {
     // Guards against a control left in another font, or the window's font reaching the status bar.
     GameFixture game;
-    const QFont font = TForm1::windowFont();
+    const QFont font = classicFont();
     QVERIFY(QFontInfo(font).family().contains(QStringLiteral("DejaVu Sans")));
     QCOMPARE(font.pointSize(), 8);
     QVERIFY(QFontMetrics(font).inFontUcs4(U'ё'));

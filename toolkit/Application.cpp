@@ -65,15 +65,16 @@ void TApplication::DestroyForms() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
-    if (auto* ours = dynamic_cast<const Exception*>(&error))
-        ShowException(ours->Message());
-    else
-        ShowException(QString::fromLocal8Bit(error.what()));
+    ShowException(messageOf(error));
 }
 
-void TApplication::ShowException(const QString& message) {
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
+QString TApplication::messageOf(const std::exception& error) {
+    if (auto* ours = dynamic_cast<const Exception*>(&error))
+        return ours->Message();
+    return QString::fromUtf8(error.what());
+}
+
+MessageBoxRequest TApplication::errorReport(const QString& message) const {
     MessageBoxRequest request;
     request.caption = title_;
     request.text = reportText(message);
@@ -81,7 +82,14 @@ void TApplication::ShowException(const QString& message) {
     request.buttons = QMessageBox::Ok;
     request.defaultButton = QMessageBox::Ok;
     request.escapeButton = QMessageBox::Ok;
-    showMessageBox(request);
+    return request;
+}
+
+void TApplication::ShowException(const QString& message) {
+    // A press that raised the error must not leave the mouse captured under the box.
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    showMessageBox(errorReport(message));
 }
 
 QString TApplication::reportText(const QString& message) {

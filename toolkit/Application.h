@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dialogs.h"
 #include "Forms.h"
 
 #include <QString>
@@ -49,6 +50,10 @@ public:
     // error icon and OK. The program goes on afterwards.
     void HandleException(const std::exception& error);
     void ShowException(const QString& message);
+    // The report's box for a message, as ShowException shows it.
+    MessageBoxRequest errorReport(const QString& message) const;
+    // What the report says of an error: our exceptions' message, else what() read as UTF-8.
+    static QString messageOf(const std::exception& error);
 
     // The report's text: a "." is appended unless the message is empty or ends in a
     // character at or below "." in code order (".", "!", ")", quotes, blanks).

@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include "Forms.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
@@ -22,20 +24,26 @@ TButton::TButton(const QString& caption, QWidget* parent)
     setAutoDefault(false);
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QPushButton::clicked, this, [this] { fireEvent(OnClick, this); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (auto* form = qobject_cast<TForm*>(window()); form && ModalResult != 0)
+            form->setModalResult(ModalResult);
+        fireEvent(OnClick, this);
+    });
 }
 
 void TButton::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A focused push button clicks on Enter, as on Space, without being the default button.
+        // A focused push button clicks on Enter, as on Space. With Shift, Ctrl or Alt held it
+        // does not, even as the default button, which is where Qt's own button would.
         if (!event->isAutoRepeat() && event->modifiers() == Qt::NoModifier) {
             event->accept();
             click();
-            return;
+        } else {
+            event->ignore();
         }
-        break;
+        return;
     case Qt::Key_Right:
     case Qt::Key_Down:
         event->accept();

@@ -26,13 +26,20 @@ public:
 };
 
 // A push button; a click is a press and release over it, or Space or Enter while focused.
-// It is never a default or cancel button. The arrow keys move the focus on to the next or
-// previous tab stop of the window, Right and Down forward, Left and Up back.
+// The arrow keys move the focus on to the next or previous tab stop of the window, Right and
+// Down forward, Left and Up back.
 class TButton : public QPushButton, public TTagged {
     Q_OBJECT
 public:
     TButton(const QString& caption, QWidget* parent);
     TNotifyEvent OnClick;
+
+    // A click first gives the button's form this modal result (none: 0), then runs OnClick; in a
+    // form shown modally a non-zero result ends the showing.
+    int ModalResult = 0;
+    // setDefault(true) makes it its form's default button: drawn as one, and clicked by Enter
+    // without Shift, Ctrl or Alt wherever the focus is in the form (TForm does that). Qt's own
+    // rule, which also takes Enter with those keys held, never applies.
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,11 +1,13 @@
 #include "Forms.h"
 
 #include "Application.h"
+#include "Controls.h"
 #include "Dialogs.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,8 +33,45 @@ private:
 };
 } // namespace
 
+QFont classicFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(8);
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    return font;
+}
+
 TForm::TForm(QWidget* parent)
-    : QWidget(parent, Qt::Window) {}
+    : QWidget(parent, Qt::Window) {
+    setFont(classicFont());
+}
+
+QMargins TForm::frameAssumed() const {
+    return windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : frame_;
+}
+
+void TForm::showEvent(QShowEvent* event) {
+    if (ActiveControl)
+        ActiveControl->setFocus(Qt::OtherFocusReason);
+    QWidget::showEvent(event);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    // Enter that no control took goes to the form's default button, unless Shift, Ctrl or Alt
+    // is held; the keypad's Enter counts.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto held = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    if (enter && !(event->modifiers() & held) && !event->isAutoRepeat()) {
+        for (TButton* button : findChildren<TButton*>()) {
+            if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+                event->accept();
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
 
 TForm::~TForm() {
     if (modalLoop_)
@@ -41,11 +80,11 @@ TForm::~TForm() {
 
 void TForm::setOuterSize(int width, int height) {
     keepsOuterSize_ = true;
-    resize(QSize(width, height).shrunkBy(frame_));
+    resize(QSize(width, height).shrunkBy(frameAssumed()));
 }
 
 QSize TForm::OuterSize() const {
-    return size().grownBy(frame_);
+    return size().grownBy(frameAssumed());
 }
 
 QPoint TForm::centredOrigin(const QSize& area, const QSize& outer) {
@@ -111,7 +150,7 @@ void TForm::placeOnFirstShow() {
         return;
     const QRect area = Position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
     // A top-level widget's position is that of its frame.
-    move(centredOrigin(area.size(), OuterSize()));
+    move(area.topLeft() + centredOrigin(area.size(), OuterSize()));
 }
 
 void TForm::followWindowManagerFrame() {

@@ -2,6 +2,7 @@
 
 #include "Events.h"
 
+#include <QFont>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -16,6 +17,10 @@ enum TPosition {
     poDesktopCenter, // centred on the rectangle that covers all monitors
     poScreenCenter,  // centred on the primary screen
 };
+
+// The classic toolkit's form font, "MS Sans Serif" 8 pt, stood in for by a sans font with
+// Cyrillic letters that every install brings. Every form starts with it.
+QFont classicFont();
 
 // How the program was told to show its main window when it was started.
 enum class TShowCommand { Normal, Maximized, Minimized };
@@ -52,13 +57,18 @@ public:
     // size was set is adjusted so that the outer size stays.
     void setOuterSize(int width, int height);
     QSize OuterSize() const;
-    QMargins frameAssumed() const { return frame_; }
+    // A frameless form has none.
+    QMargins frameAssumed() const;
 
     // The frame a window has before the window manager says otherwise: a 4-pixel sizing border
     // and a 19-pixel title bar.
     static constexpr QMargins kClassicFrame{4, 23, 4, 4};
 
+    // Where the form goes the first time it is shown; it stays there at later showings.
     TPosition Position = poDesigned;
+
+    // Takes the focus every time the form is shown.
+    QWidget* ActiveControl = nullptr;
 
     // Where a window of the given outer size goes when centred in an area: half the free space,
     // rounded down, never below 0.
@@ -77,6 +87,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

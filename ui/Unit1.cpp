@@ -35,15 +35,6 @@ QIcon TForm1::icon() {
     return icon;
 }
 
-QFont TForm1::windowFont() {
-    // Stands for "MS Sans Serif" 8 pt: a sans font with Cyrillic that every install brings.
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
-    font.setWeight(QFont::Normal);
-    font.setStyle(QFont::StyleNormal);
-    return font;
-}
-
 TForm1::TForm1() {
     // Sizable, with system menu, minimize and close, but nothing to maximize it with.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -54,7 +45,6 @@ TForm1::TForm1() {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
     setPalette(colours);
-    setFont(windowFont());
     setOuterSize(kOuterSize.width(), kOuterSize.height());
     Position = poDesktopCenter;
     setScrollingClient(kContentSize);

@@ -72,8 +72,6 @@ public:
     // included: a smaller client area scrolls it, a larger one shows background.
     static constexpr QSize kOuterSize{590, 416};
     static constexpr QSize kContentSize{577, 380};
-    // The font every control uses except the status bar.
-    static QFont windowFont();
     // The title bar's icon: a glossy round yellow button with a white power symbol.
     static QIcon icon();
 

@@ -1,10 +1,6 @@
 #include "Unit2.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScreen>
-#include <algorithm>
 
 TAboutBox* AboutBox = nullptr;
 
@@ -13,14 +9,8 @@ constexpr int kClientWidth = 298;
 constexpr int kClientHeight = 213;
 constexpr int kCommentsWidth = 239;
 
-// Stand-ins for the fonts the box was drawn with: "MS Sans Serif" and "Comic Sans MS". The
-// product name is Russian, so its comic-style font must have Cyrillic letters (Comic Neue has none).
-QFont boxFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(8);
-    return font;
-}
-
+// Stands in for "Comic Sans MS". The product name is Russian, so its comic-style font must have
+// Cyrillic letters (Comic Neue has none).
 QFont productNameFont() {
     QFont font;
     font.setFamilies({QStringLiteral("Fantasque Sans Mono"), QStringLiteral("Comic Sans MS"),
@@ -30,7 +20,7 @@ QFont productNameFont() {
 }
 
 QFont copyrightFont() {
-    QFont font = boxFont();
+    QFont font = classicFont();
     font.setPointSize(10);
     font.setBold(true);
     font.setItalic(true);
@@ -63,7 +53,8 @@ TAboutBox::TAboutBox() {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
     makeWhite(this);
-    setFont(boxFont());
+    // Centred on the screen the first time, and kept there: the box cannot be moved.
+    Position = poScreenCenter;
 
     RzGroupBox1 = new TRzGroupBox(this);
     RzGroupBox1->setGeometry(8, 8, 281, 161);
@@ -94,36 +85,12 @@ TAboutBox::TAboutBox() {
     OKButton = new TButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(8, 176, 281, 33);
     OKButton->setDefault(true);
+    OKButton->ModalResult = mrOk;
     OKButton->OnClick = bindHandler(this, &TAboutBox::OKButtonClick);
-    // As the button's ModalResult: a click ends the modal showing with it.
-    connect(OKButton, &QPushButton::clicked, this, [this] { setModalResult(OKButtonModalResult); });
-    OKButton->installEventFilter(this);
+    ActiveControl = OKButton;
     setFocusProxy(OKButton);
 }
 
 void TAboutBox::OKButtonClick(QObject*) {
     Close();
-}
-
-void TAboutBox::showEvent(QShowEvent* event) {
-    if (!placed_) {
-        // Centred on the screen the first time, and kept there: the box cannot be moved.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        move(screen.left() + std::max(0, (screen.width() - kClientWidth) / 2),
-             screen.top() + std::max(0, (screen.height() - kClientHeight) / 2));
-        placed_ = true;
-    }
-    OKButton->setFocus(Qt::OtherFocusReason);
-    TForm::showEvent(event);
-}
-
-bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
-    // The default button answers Enter only without Shift, Ctrl or Alt; the keypad's Enter counts.
-    if (watched == OKButton && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            return true;
-    }
-    return TForm::eventFilter(watched, event);
 }

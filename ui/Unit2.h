@@ -5,8 +5,6 @@
 #include "Forms.h"
 #include "RxGIFAnimator.h"
 
-class QShowEvent;
-
 // The About box: hidden from start-up, shown modally by the main window's About button.
 // Borderless, so the user can neither move nor resize it; OK, Enter and Space close it.
 class TAboutBox : public TForm {
@@ -22,17 +20,7 @@ public:
     TLabel* Comments;
     TButton* OKButton;
 
-    // The result a click on OKButton gives the modal showing.
-    static constexpr int OKButtonModalResult = mrOk;
-
     void OKButtonClick(QObject* Sender);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool placed_ = false;
 };
 
 extern TAboutBox* AboutBox;
