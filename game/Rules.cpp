@@ -9,10 +9,10 @@ bool holdsLine(const CellStates& cells, const Line& line, std::int32_t side) {
 } // namespace
 
 Outcome outcomeOf(const CellStates& cells) {
-    for (std::int32_t side : {kYellow, kRed})
+    for (std::int32_t side : {cell::kYellow, cell::kRed})
         for (const Line& line : kLines)
             if (holdsLine(cells, line, side))
                 return {Outcome::Kind::Win, side, line};
-    const bool anyEmpty = std::find(cells.begin(), cells.end(), kEmpty) != cells.end();
-    return {anyEmpty ? Outcome::Kind::None : Outcome::Kind::Draw, kEmpty, {}};
+    const bool anyEmpty = std::find(cells.begin(), cells.end(), cell::kEmpty) != cells.end();
+    return {anyEmpty ? Outcome::Kind::None : Outcome::Kind::Draw, cell::kEmpty, {}};
 }

@@ -6,9 +6,12 @@
 // The rules of three in a row over the nine cell states, without any window.
 // Cells are numbered 1 to 9 row by row from the top left.
 
+// What a cell holds, as its view's Tag stores it.
+namespace cell {
 inline constexpr std::int32_t kEmpty = 0;
 inline constexpr std::int32_t kYellow = 1;
 inline constexpr std::int32_t kRed = 2;
+} // namespace cell
 
 inline constexpr int kCellCount = 9;
 
@@ -33,8 +36,8 @@ inline constexpr std::array<Line, 8> kLines = {{
 struct Outcome {
     enum class Kind { None, Win, Draw };
     Kind kind = Kind::None;
-    std::int32_t side = kEmpty; // the winner, for a win
-    Line line{};                // the winning line, for a win
+    std::int32_t side = cell::kEmpty; // the winner, for a win
+    Line line{};                      // the winning line, for a win
 
     bool operator==(const Outcome&) const = default;
 };
@@ -45,10 +48,10 @@ Outcome outcomeOf(const CellStates& cells);
 
 // The piece the side to move places: yellow for yellow, red otherwise.
 constexpr std::int32_t pieceOf(std::int32_t sideToMove) {
-    return sideToMove == kYellow ? kYellow : kRed;
+    return sideToMove == cell::kYellow ? cell::kYellow : cell::kRed;
 }
 
 // The side to move after a piece was placed.
 constexpr std::int32_t sideAfter(std::int32_t piece) {
-    return piece == kYellow ? kRed : kYellow;
+    return piece == cell::kYellow ? cell::kRed : cell::kYellow;
 }

@@ -226,7 +226,7 @@ void ShellTest::realWindowsStartHiddenAboutBoxAndEndByTheCloseBox() {
         QVERIFY(!Form1->cellView(1)->isEnabled());
         GameFixture::chooseSide(0);
         GameFixture::play({5});
-        QCOMPARE(Form1->cellView(5)->Tag, kYellow);
+        QCOMPARE(Form1->cellView(5)->Tag, cell::kYellow);
         Form1->close(); // the close box in the middle of a match
         checked = true;
     });

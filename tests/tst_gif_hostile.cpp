@@ -8,9 +8,9 @@ using namespace gif_fixtures;
 using namespace hostile_gifs;
 
 namespace {
-constexpr std::int32_t _ = kEmpty;
-constexpr std::int32_t Yl = kYellow;
-constexpr std::int32_t Rd = ::kRed;
+constexpr std::int32_t _ = cell::kEmpty;
+constexpr std::int32_t Yl = cell::kYellow;
+constexpr std::int32_t Rd = cell::kRed;
 
 // Stands for the composition's window colour in expected pictures.
 constexpr QRgb kWindowMark = 0xff123456;

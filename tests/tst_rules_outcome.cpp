@@ -6,9 +6,9 @@ Q_DECLARE_METATYPE(CellStates)
 Q_DECLARE_METATYPE(Outcome)
 
 namespace {
-constexpr std::int32_t _ = kEmpty;
-constexpr std::int32_t Y = kYellow;
-constexpr std::int32_t R = kRed;
+constexpr std::int32_t _ = cell::kEmpty;
+constexpr std::int32_t Y = cell::kYellow;
+constexpr std::int32_t R = cell::kRed;
 
 CellStates boardWith(std::int32_t side, const Line& line) {
     CellStates cells{};
@@ -21,10 +21,10 @@ Outcome win(std::int32_t side, Line line) {
     return {Outcome::Kind::Win, side, line};
 }
 Outcome draw() {
-    return {Outcome::Kind::Draw, kEmpty, {}};
+    return {Outcome::Kind::Draw, cell::kEmpty, {}};
 }
 Outcome none() {
-    return {Outcome::Kind::None, kEmpty, {}};
+    return {Outcome::Kind::None, cell::kEmpty, {}};
 }
 } // namespace
 
@@ -70,10 +70,10 @@ void RulesTest::outcomeOf() {
 
 void RulesTest::moveAlternatesSides() {
     // Guards against a move that places the wrong piece or forgets to switch the side.
-    QCOMPARE(pieceOf(kYellow), kYellow);
-    QCOMPARE(pieceOf(kRed), kRed);
-    QCOMPARE(sideAfter(kYellow), kRed);
-    QCOMPARE(sideAfter(kRed), kYellow);
+    QCOMPARE(pieceOf(cell::kYellow), cell::kYellow);
+    QCOMPARE(pieceOf(cell::kRed), cell::kRed);
+    QCOMPARE(sideAfter(cell::kYellow), cell::kRed);
+    QCOMPARE(sideAfter(cell::kRed), cell::kYellow);
 }
 
 QTEST_APPLESS_MAIN(RulesTest)

@@ -282,7 +282,7 @@ void AboutBoxTest::mainWindowTakesNoClicksWhileTheBoxIsOpen() {
 
     // The same click reaches the cell once the box is closed.
     clickThroughWindow(Form1->cellView(5));
-    QCOMPARE(Form1->cellView(5)->Tag, kYellow);
+    QCOMPARE(Form1->cellView(5)->Tag, cell::kYellow);
 }
 
 void AboutBoxTest::pictureIsBuiltInAndShownAnimated() {

@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 
 namespace {
-constexpr std::int32_t _ = kEmpty;
-constexpr std::int32_t Yl = kYellow;
-constexpr std::int32_t Rd = kRed;
+constexpr std::int32_t _ = cell::kEmpty;
+constexpr std::int32_t Yl = cell::kYellow;
+constexpr std::int32_t Rd = cell::kRed;
 
 const QString kWaiting = QStringLiteral("Кто же начнёт первым?");
 const QString kYellowStarts = QStringLiteral("Жёлтые начинают! Поехали!");
@@ -75,7 +75,7 @@ void FlowTest::startsWaitingForTheChoice() {
     // Guards against a creation handler that misses a step of the reset.
     GameFixture game;
     verifyWaitingForChoice();
-    QCOMPARE(sideToMove, kEmpty);
+    QCOMPARE(sideToMove, cell::kEmpty);
 }
 
 void FlowTest::cellsIgnoreClicksBeforeTheChoice() {
@@ -131,7 +131,7 @@ void FlowTest::occupiedCellKeepsBoardAndSide() {
     QCOMPARE(notice.caption, game.application().Title());
     QCOMPARE(notice.icon, QMessageBox::NoIcon);
     QCOMPARE(notice.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(sideToMove, kRed);
+    QCOMPARE(sideToMove, cell::kRed);
     GameFixture::click(1);
     QCOMPARE(GameFixture::board(), (CellStates{Rd, _, _, _, Yl, _, _, _, _}));
 }
@@ -229,9 +229,9 @@ void FlowTest::resetKeepsTheSideToMove() {
     ScriptedDialogs dialogs;
     GameFixture::chooseSide(0);
     GameFixture::play({1});
-    QCOMPARE(sideToMove, kRed);
+    QCOMPARE(sideToMove, cell::kRed);
     Form1->Button4->click();
-    QCOMPARE(sideToMove, kRed);
+    QCOMPARE(sideToMove, cell::kRed);
     QCOMPARE(status(), kWaiting);
     QVERIFY(cellsDisabled());
 }
@@ -275,7 +275,7 @@ void FlowTest::missingPiecePictureLeavesTheCellEmpty() {
     QCOMPARE(report.icon, QMessageBox::Critical);
     QCOMPARE(report.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(GameFixture::board(), CellStates{});
-    QCOMPARE(sideToMove, kYellow);
+    QCOMPARE(sideToMove, cell::kYellow);
     QVERIFY(cellsEnabled());
 }
 
@@ -291,7 +291,7 @@ void FlowTest::missingWinningPictureKeepsTheLineAndRetries() {
     QCOMPARE(dialogs.texts(), QStringList{error});
     QCOMPARE(GameFixture::board(), (CellStates{Yl, Yl, Yl, Rd, Rd, _, _, _, _}));
     QCOMPARE(status(), kYellowStarts);
-    QCOMPARE(sideToMove, kRed);
+    QCOMPARE(sideToMove, cell::kRed);
     GameFixture::play({9});
     QCOMPARE(dialogs.texts(), (QStringList{error, error}));
     QCOMPARE(GameFixture::board(), (CellStates{Yl, Yl, Yl, Rd, Rd, _, _, _, Rd}));

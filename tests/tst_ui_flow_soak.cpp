@@ -17,7 +17,7 @@ long residentKiB() {
 std::vector<int> emptyCells() {
     std::vector<int> cells;
     for (int cell = 1; cell <= kCellCount; ++cell)
-        if (Form1->cellView(cell)->Tag == kEmpty)
+        if (Form1->cellView(cell)->Tag == cell::kEmpty)
             cells.push_back(cell);
     return cells;
 }
@@ -55,13 +55,14 @@ void SoakTest::thousandsOfMatchesKeepMemoryFlat() {
                 break;
             }
             const bool failLoad = roll < 8;
-            const QString picture = sideToMove == kYellow ? QStringLiteral("003") : QStringLiteral("032");
+            const QString picture =
+                sideToMove == cell::kYellow ? QStringLiteral("003") : QStringLiteral("032");
             if (failLoad)
                 game.removePicture(picture);
             if (roll < 12 && emptyCells().size() < kCellCount) {
                 // A click on a taken cell shows the notice and changes nothing.
                 for (int cell = 1; cell <= kCellCount; ++cell)
-                    if (Form1->cellView(cell)->Tag != kEmpty) {
+                    if (Form1->cellView(cell)->Tag != cell::kEmpty) {
                         GameFixture::click(cell);
                         break;
                     }

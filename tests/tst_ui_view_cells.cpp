@@ -4,9 +4,9 @@
 using namespace gif_fixtures;
 
 namespace {
-constexpr std::int32_t _ = kEmpty;
-constexpr std::int32_t Yl = kYellow;
-constexpr std::int32_t Rd = ::kRed;
+constexpr std::int32_t _ = cell::kEmpty;
+constexpr std::int32_t Yl = cell::kYellow;
+constexpr std::int32_t Rd = cell::kRed;
 
 const QString kYellowStarts = QStringLiteral("Жёлтые начинают! Поехали!");
 const QString kWinnerPrompt = QStringLiteral("У нас есть победитель! Повторим?");

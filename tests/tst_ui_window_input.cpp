@@ -263,16 +263,16 @@ void WindowInputTest::buttonKeys() {
     QCOMPARE(dialogs.texts(), asked);
     // Enter on "Начать новую игру" clears the board; no other key touches it.
     const bool newGame = button == QLatin1String("Button4");
-    QCOMPARE(Form1->cellView(5)->Tag, newGame ? kEmpty : kYellow);
+    QCOMPARE(Form1->cellView(5)->Tag, newGame ? cell::kEmpty : cell::kYellow);
 }
 
 void WindowInputTest::cellClickIsAPressAndReleaseInside_data() {
     QTest::addColumn<QPoint>("release"); // in the view
     QTest::addColumn<std::int32_t>("state");
-    QTest::addRow("release inside") << QPoint(60, 60) << kYellow;
-    QTest::addRow("release at the far corner") << QPoint(99, 99) << kYellow;
-    QTest::addRow("release outside, right") << QPoint(130, 50) << kEmpty;
-    QTest::addRow("release outside, above") << QPoint(50, -1) << kEmpty;
+    QTest::addRow("release inside") << QPoint(60, 60) << cell::kYellow;
+    QTest::addRow("release at the far corner") << QPoint(99, 99) << cell::kYellow;
+    QTest::addRow("release outside, right") << QPoint(130, 50) << cell::kEmpty;
+    QTest::addRow("release outside, above") << QPoint(50, -1) << cell::kEmpty;
 }
 
 void WindowInputTest::cellClickIsAPressAndReleaseInside() {
@@ -298,8 +298,8 @@ void WindowInputTest::doubleClickIsOneClick() {
     GameFixture::chooseSide(0);
     TRxGIFAnimator* view = Form1->cellView(5);
     QTest::mouseDClick(Form1->windowHandle(), Qt::LeftButton, {}, inWindowOf(view, QPoint(50, 50)));
-    QCOMPARE(view->Tag, kYellow);
-    QCOMPARE(sideToMove, kRed);
+    QCOMPARE(view->Tag, cell::kYellow);
+    QCOMPARE(sideToMove, cell::kRed);
     QVERIFY(dialogs.shown.empty());
 }
 
@@ -330,7 +330,7 @@ void WindowInputTest::deadStripsOfCells1And4() {
     showAndActivate();
     GameFixture::chooseSide(0);
     clickAt(Form1->cellPanel(cell), inPanel);
-    QCOMPARE(Form1->cellView(cell)->Tag, reacts ? kYellow : kEmpty);
+    QCOMPARE(Form1->cellView(cell)->Tag, reacts ? cell::kYellow : cell::kEmpty);
     QVERIFY(dialogs.shown.empty());
 }
 

@@ -129,7 +129,7 @@ TForm1::TForm1() {
 // The game flow: the window's reactions to the user, from the start-side choice to the
 // announced result.
 
-std::int32_t sideToMove = kEmpty;
+std::int32_t sideToMove = cell::kEmpty;
 
 namespace {
 const QString kYellowPiecePicture = QStringLiteral("res/003.gif");
@@ -152,7 +152,7 @@ void TForm1::setCellsEnabled(bool enabled) {
 
 void TForm1::FormCreate(QObject*) {
     for (int cell = 1; cell <= kCellCount; ++cell)
-        cellView(cell)->Tag = kEmpty;
+        cellView(cell)->Tag = cell::kEmpty;
     setCellsEnabled(false);
     for (int cell = 1; cell <= kCellCount; ++cell)
         cellView(cell)->Image().Clear();
@@ -164,13 +164,13 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::RzRadioGroup1Click(QObject*) {
     // Two separate tests, as the choice was first written; only one can match.
     if (RzRadioGroup1->ItemIndex() == 0) {
-        sideToMove = kYellow;
+        sideToMove = cell::kYellow;
         StatusBar1->setPanelText(0, QStringLiteral("Жёлтые начинают! Поехали!"));
         setCellsEnabled(true);
         RzRadioGroup1->setEnabled(false);
     }
     if (RzRadioGroup1->ItemIndex() == 1) {
-        sideToMove = kRed;
+        sideToMove = cell::kRed;
         StatusBar1->setPanelText(0, QStringLiteral("Красные начинают! Поехали!"));
         setCellsEnabled(true);
         RzRadioGroup1->setEnabled(false);
@@ -179,13 +179,13 @@ void TForm1::RzRadioGroup1Click(QObject*) {
 
 void TForm1::cellClick(int cell) {
     TRxGIFAnimator* view = cellView(cell);
-    if (view->Tag != kEmpty) {
+    if (view->Tag != cell::kEmpty) {
         ShowMessage(QStringLiteral("Поле уже занято! Попробуй другое."));
         return;
     }
     // The picture is loaded first: if it fails, the board and the side to move stay as they were.
     const std::int32_t piece = pieceOf(sideToMove);
-    view->Image().LoadFromFile(piece == kYellow ? kYellowPiecePicture : kRedPiecePicture);
+    view->Image().LoadFromFile(piece == cell::kYellow ? kYellowPiecePicture : kRedPiecePicture);
     sideToMove = sideAfter(piece);
     view->Tag = piece;
     winner(view);
@@ -198,7 +198,7 @@ void TForm1::winner(QObject*) {
     case Outcome::Kind::None:
         return;
     case Outcome::Kind::Win: {
-        const bool yellow = outcome.side == kYellow;
+        const bool yellow = outcome.side == cell::kYellow;
         for (int cell : outcome.line)
             cellView(cell)->Image().LoadFromFile(yellow ? kYellowWinningPicture : kRedWinningPicture);
         StatusBar1->setPanelText(0, yellow ? QStringLiteral("Жёлтые выиграли!!!")

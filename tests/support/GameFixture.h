@@ -67,7 +67,7 @@ public:
         for (const char* name : {"003", "032", "076", "034"})
             writePicture(QString::fromLatin1(name), tinyGif());
         QDir::setCurrent(folder_.path());
-        sideToMove = kEmpty;
+        sideToMove = cell::kEmpty;
         application_ = std::make_unique<TApplication>();
         application_->CreateForm(Form1);
         application_->CreateForm(AboutBox);
