@@ -1,11 +1,13 @@
 #include "GifCompose.h"
 
+#include "GifFormat.h"
+
 #include <algorithm>
 #include <array>
 
 namespace {
-constexpr int kDisposalRestoreBackground = 2;
-constexpr int kDisposalRestorePrevious = 3;
+using gif_format::kDisposalRestoreBackground;
+using gif_format::kDisposalRestorePrevious;
 } // namespace
 
 void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCanvas& canvas) {

@@ -1,6 +1,7 @@
 #include "GifReader.h"
 
 #include "GifError.h"
+#include "GifFormat.h"
 #include "GifLzw.h"
 
 #include <algorithm>
@@ -25,30 +26,7 @@ int frameDelayMs(int delayCentiseconds) {
 }
 
 namespace {
-constexpr std::uint8_t kExtensionIntroducer = 0x21;
-constexpr std::uint8_t kImageSeparator = 0x2c;
-constexpr std::uint8_t kTrailer = 0x3b;
-
-constexpr std::uint8_t kGraphicControlLabel = 0xf9;
-constexpr std::uint8_t kCommentLabel = 0xfe;
-constexpr std::uint8_t kPlainTextLabel = 0x01;
-constexpr std::uint8_t kApplicationLabel = 0xff;
-
-// Flags of the screen and image descriptors.
-constexpr std::uint8_t kColourTableFlag = 0x80;
-constexpr std::uint8_t kInterlaceFlag = 0x40;
-constexpr std::uint8_t kTableSizeMask = 0x07;
-
-// Flags of the graphic control extension.
-constexpr std::uint8_t kDisposalMask = 0x1c;
-constexpr int kDisposalShift = 2;
-constexpr std::uint8_t kTransparentFlag = 0x01;
-
-constexpr std::size_t kSignatureSize = 6;
-constexpr std::size_t kHeaderSize = 13;
-constexpr std::size_t kImageDescriptorSize = 9;
-constexpr std::size_t kGraphicControlSize = 4;
-constexpr std::size_t kApplicationIdSize = 11;
+using namespace gif_format;
 
 [[noreturn]] void streamReadError() {
     throw GifError(GifErrorKind::TruncatedBlock);

@@ -1,9 +1,11 @@
 #include "GifWriter.h"
 
+#include "GifFormat.h"
+
 #include <unordered_map>
 
 namespace {
-constexpr int kMaxCodes = 4096;
+using namespace gif_format;
 
 void putByte(QByteArray& out, int value) {
     out.append(static_cast<char>(value & 0xff));
@@ -108,8 +110,8 @@ QByteArray encodeLzwSubBlocks(const std::vector<std::uint8_t>& indices, int mini
     const QByteArray packed = bits.finish();
 
     QByteArray out;
-    for (qsizetype at = 0; at < packed.size(); at += 255) {
-        const qsizetype length = std::min<qsizetype>(255, packed.size() - at);
+    for (qsizetype at = 0; at < packed.size(); at += kMaxSubBlockSize) {
+        const qsizetype length = std::min<qsizetype>(kMaxSubBlockSize, packed.size() - at);
         putByte(out, static_cast<int>(length));
         out.append(packed.mid(at, length));
     }
@@ -123,16 +125,16 @@ QByteArray writeGif(const GifWriterPicture& picture) {
     putWord(out, picture.height);
     const bool global = !picture.globalColours.empty();
     const int globalBits = global ? tableBits(picture.globalColours.size()) : 1;
-    putByte(out, (global ? 0x80 : 0) | 0x70 | (global ? globalBits - 1 : 0));
+    putByte(out, (global ? kColourTableFlag : 0) | kColourResolutionMask | (global ? globalBits - 1 : 0));
     putByte(out, picture.backgroundIndex);
     putByte(out, 0); // no aspect ratio
     if (global)
         putColourTable(out, picture.globalColours, globalBits);
 
     if (picture.loopCount && !picture.version87a) {
-        putByte(out, 0x21);
-        putByte(out, 0xff);
-        putByte(out, 11);
+        putByte(out, kExtensionIntroducer);
+        putByte(out, kApplicationLabel);
+        putByte(out, kApplicationIdSize);
         out.append("NETSCAPE2.0");
         putByte(out, 3);
         putByte(out, 1);
@@ -142,22 +144,24 @@ QByteArray writeGif(const GifWriterPicture& picture) {
 
     for (const GifWriterFrame& frame : picture.frames) {
         if (frame.graphicControl && !picture.version87a) {
-            putByte(out, 0x21);
-            putByte(out, 0xf9);
-            putByte(out, 4);
-            putByte(out, (frame.disposal & 7) << 2 | (frame.transparentIndex >= 0 ? 1 : 0));
+            putByte(out, kExtensionIntroducer);
+            putByte(out, kGraphicControlLabel);
+            putByte(out, kGraphicControlSize);
+            putByte(out,
+                    disposalFlags(frame.disposal) | (frame.transparentIndex >= 0 ? kTransparentFlag : 0));
             putWord(out, frame.delayCentiseconds);
             putByte(out, frame.transparentIndex >= 0 ? frame.transparentIndex : 0);
             putByte(out, 0);
         }
-        putByte(out, 0x2c);
+        putByte(out, kImageSeparator);
         putWord(out, frame.left);
         putWord(out, frame.top);
         putWord(out, frame.width);
         putWord(out, frame.height);
         const bool local = !frame.localColours.empty();
         const int localBits = local ? tableBits(frame.localColours.size()) : 0;
-        putByte(out, (local ? 0x80 | (localBits - 1) : 0) | (frame.interlaced ? 0x40 : 0));
+        putByte(out,
+                (local ? kColourTableFlag | (localBits - 1) : 0) | (frame.interlaced ? kInterlaceFlag : 0));
         if (local)
             putColourTable(out, frame.localColours, localBits);
         const int colourBits = local ? localBits : globalBits;
@@ -165,6 +169,6 @@ QByteArray writeGif(const GifWriterPicture& picture) {
         putByte(out, minimumCodeSize);
         out.append(encodeLzwSubBlocks(frame.interlaced ? interlace(frame) : frame.pixels, minimumCodeSize));
     }
-    putByte(out, 0x3b);
+    putByte(out, kTrailer);
     return out;
 }

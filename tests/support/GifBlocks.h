@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GifFormat.h"
+
 #include <QByteArray>
 #include <optional>
 #include <vector>
@@ -25,6 +27,7 @@ struct GifBlocks {
 };
 
 inline GifBlocks readGifBlocks(const QByteArray& bytes) {
+    using namespace gif_format;
     GifBlocks gif;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype size = bytes.size();
@@ -42,54 +45,54 @@ inline GifBlocks readGifBlocks(const QByteArray& bytes) {
         }
         return false;
     };
-    if (!has(13))
+    if (!has(kHeaderSize))
         return gif;
     gif.signature = bytes.left(6);
     gif.width = word(6);
     gif.height = word(8);
     const int flags = data[10];
     gif.backgroundIndex = data[11];
-    at = 13;
-    if (flags & 0x80) {
-        gif.globalTableSize = 1 << ((flags & 7) + 1);
-        at += 3 * gif.globalTableSize;
+    at = kHeaderSize;
+    if (flags & kColourTableFlag) {
+        gif.globalTableSize = int(colourTableEntries(std::uint8_t(flags)));
+        at += kColourTableEntrySize * gif.globalTableSize;
     }
     GifBlocks::Frame next;
     while (has(1)) {
         const int introducer = data[at++];
-        if (introducer == 0x3b) {
+        if (introducer == kTrailer) {
             gif.complete = true;
             return gif;
         }
-        if (introducer == 0x21) {
+        if (introducer == kExtensionIntroducer) {
             if (!has(1))
                 return gif;
             const int label = data[at++];
-            if (label == 0xf9 && has(6) && data[at] == 4) {
-                next.disposal = data[at + 1] >> 2 & 7;
-                next.transparent = data[at + 1] & 1;
+            if (label == kGraphicControlLabel && has(6) && data[at] == kGraphicControlSize) {
+                next.disposal = disposalOf(data[at + 1]);
+                next.transparent = data[at + 1] & kTransparentFlag;
                 next.delayCentiseconds = word(at + 2);
                 at += 5;
-            } else if (label == 0xff && has(17) && data[at] == 11 &&
+            } else if (label == kApplicationLabel && has(17) && data[at] == kApplicationIdSize &&
                        bytes.mid(at + 1, 11) == QByteArray("NETSCAPE2.0") && data[at + 12] == 3) {
                 gif.netscapeLoopCount = word(at + 14);
                 at += 16;
             }
             if (!skipSubBlocks())
                 return gif;
-        } else if (introducer == 0x2c) {
-            if (!has(9))
+        } else if (introducer == kImageSeparator) {
+            if (!has(kImageDescriptorSize))
                 return gif;
             next.left = word(at);
             next.top = word(at + 2);
             next.width = word(at + 4);
             next.height = word(at + 6);
             const int imageFlags = data[at + 8];
-            next.interlaced = imageFlags & 0x40;
-            next.localTable = imageFlags & 0x80;
-            at += 9;
+            next.interlaced = imageFlags & kInterlaceFlag;
+            next.localTable = imageFlags & kColourTableFlag;
+            at += kImageDescriptorSize;
             if (next.localTable)
-                at += 3 * (1 << ((imageFlags & 7) + 1));
+                at += kColourTableEntrySize * colourTableEntries(std::uint8_t(imageFlags));
             if (!has(1))
                 return gif;
             ++at; // the code size
