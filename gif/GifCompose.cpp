@@ -1,11 +1,20 @@
 #include "GifCompose.h"
 
+#include "GifError.h"
 #include "GifFormat.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
+// The part of the screen composed for area; more than the codec's ceiling is refused.
+GifRect composedArea(const GifPicture& image, const GifRect& area) {
+    const GifRect clipped = area.intersected({0, 0, image.width(), image.height()});
+    if (clipped.area() > GifPicture::kMaxDecodedPixels)
+        throw GifError(GifErrorKind::TooLarge);
+    return clipped;
+}
+
 using gif_format::kDisposalRestoreBackground;
 using gif_format::kDisposalRestorePrevious;
 } // namespace
@@ -98,7 +107,7 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
 void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,
                   GifCanvas& canvas) {
     const QRgb background = compositionBackground(image, windowColour);
-    canvas.area = area.intersected({0, 0, image.width(), image.height()});
+    canvas.area = composedArea(image, area);
     canvas.pixels.assign(canvas.area.area(), background);
     layEarlierFrames(image, index, background, canvas);
     drawFrame(image, index, canvas);
@@ -107,7 +116,7 @@ void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb 
 const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const GifRect& area,
                                       QRgb windowColour) {
     const QRgb background = compositionBackground(image, windowColour);
-    const GifRect clipped = area.intersected({0, 0, image.width(), image.height()});
+    const GifRect clipped = composedArea(image, area);
     const bool keptStillValid = keptFrame_ >= 0 && generation_ == image.generation() &&
                                 canvas_.area == clipped && background_ == background;
     how_ = How::Kept;

@@ -38,7 +38,8 @@ void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to);
 // next, as they stand before frame index is drawn.
 void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCanvas& canvas);
 
-// Composes frame index afresh over area (clipped to the logical screen): the frames from the
+// Composes frame index afresh over area (clipped to the logical screen; an area over
+// GifPicture::kMaxDecodedPixels raises GifError TooLarge): the frames from the
 // first up to index laid down in order, each earlier one treated by its disposal method before
 // the next: 0 and 1 leave it, 2 restores its area to the background, 3 to what was there before.
 void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,

@@ -13,7 +13,7 @@ enum class GifErrorKind {
     TruncatedBlock,        // the data ends inside a descriptor, a local colour table or before a
                            // frame's code size
     StrayByte,             // offendingByte stands where a block must begin
-    TooLarge,              // more frames or bytes than the reader's ceiling allows
+    TooLarge,              // more to decode or compose than the codec's ceiling allows
 };
 
 class GifError : public std::exception {

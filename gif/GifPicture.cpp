@@ -1,5 +1,7 @@
 #include "GifPicture.h"
 
+#include "GifError.h"
+
 #include <atomic>
 
 namespace {
@@ -44,6 +46,8 @@ void GifPicture::load(QByteArray contents) {
         pixels_.resize(file_.frames.size());
         const GifRect screen{0, 0, file_.width, file_.height};
         decodeArea_ = decodeAreaFor ? decodeAreaFor(file_.width, file_.height).intersected(screen) : screen;
+        if (decodeArea_.area() > kMaxDecodedPixels)
+            throw GifError(GifErrorKind::TooLarge);
         for (const GifFrameInfo& frame : file_.frames)
             hasTransparentFrame_ = hasTransparentFrame_ || frame.transparentIndex >= 0;
         if (!isEmpty())
@@ -74,7 +78,7 @@ const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
 
 void GifPicture::setDecodeArea(const GifRect& area) {
     const GifRect clipped = area.intersected({0, 0, file_.width, file_.height});
-    if (clipped.isEmpty() || decodeArea_.contains(clipped))
+    if (clipped.isEmpty() || decodeArea_.contains(clipped) || clipped.area() > kMaxDecodedPixels)
         return;
     decodeArea_ = clipped;
     dropDecoded();

@@ -17,7 +17,8 @@
 class GifPicture {
 public:
     // Takes a whole file's bytes. A file that is no readable GIF leaves the picture empty and
-    // raises the reader's GifError (see parseGif). 0 bytes give an empty picture.
+    // raises the reader's GifError (see parseGif), as does a decode area over kMaxDecodedPixels
+    // (TooLarge). 0 bytes give an empty picture.
     void load(QByteArray contents);
     void clear();
     bool isEmpty() const { return file_.frames.empty(); }
@@ -42,8 +43,14 @@ public:
     // the part of it that can ever be shown. Unset: all of it.
     std::function<GifRect(int width, int height)> decodeAreaFor;
     // Makes the decode area cover area (clipped to the logical screen). Frames decoded for an
-    // area that does not cover it are dropped and decoded again when next asked for.
+    // area that does not cover it are dropped and decoded again when next asked for. An area
+    // larger than kMaxDecodedPixels is not taken.
     void setDecodeArea(const GifRect& area);
+    // The most of a logical screen that is decoded or composed at once, a 4096 × 4096 part: a
+    // picture whose decode area is larger is refused at load (GifErrorKind::TooLarge), so that
+    // every user of the codec stays within a few hundred MB whatever a file declares. A view's
+    // decode area, the part its panel shows, is far smaller.
+    static constexpr std::size_t kMaxDecodedPixels = std::size_t(4096) * 4096;
     // How much the kept decoded frames may take together; the frame asked for last is always kept.
     static constexpr std::size_t kDecodedBudgetBytes = 4 * 1024 * 1024;
     std::size_t decodedBytes() const { return decodedBytes_; }

@@ -42,6 +42,7 @@ class GifFramesToolTest : public QObject {
 private slots:
     void writesEachComposedFrame();
     void badFileGivesTheReadersMessage();
+    void vastScreenEndsWithinBoundedMemory();
 };
 
 void GifFramesToolTest::writesEachComposedFrame() {
@@ -74,6 +75,28 @@ void GifFramesToolTest::badFileGivesTheReadersMessage() {
     QVERIFY(run.exitCode != 0);
     QCOMPARE(run.errors, QStringLiteral("Unknown GIF version"));
     QVERIFY(run.lines.isEmpty());
+}
+
+void GifFramesToolTest::vastScreenEndsWithinBoundedMemory() {
+    // Guards against a tool that tries to compose a 65535 × 65535 screen whole: 16 GB per frame.
+    // Under a 1 GB address-space limit it must end with a clear message, not be killed.
+#if defined(__SANITIZE_ADDRESS__) || !defined(Q_OS_UNIX)
+    QSKIP("needs an address-space limit (POSIX), which AddressSanitizer's shadow memory cannot live with");
+#else
+    QTemporaryDir folder;
+    GifWriterPicture picture =
+        pictureOf(65535, 65535, {solidFrame(0, 0, 8, 8, 1), solidFrame(65527, 65527, 8, 8, 2)});
+    const QString gif = writeFile(folder, QStringLiteral("vast.gif"), writeGif(picture));
+    QProcess tool;
+    tool.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral("ulimit -v 1000000 && exec \"$0\" \"$1\" \"$2\""),
+                QStringLiteral(GIFFRAMES_PATH), gif, folder.filePath(QStringLiteral("out"))});
+    QVERIFY(tool.waitForFinished(60000));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()).trimmed(),
+             QStringLiteral("Picture too large: more than 4096 × 4096 pixels to decode"));
+#endif
 }
 
 QTEST_MAIN(GifFramesToolTest)
