@@ -5,6 +5,8 @@
 //   tarvelon.svg         the same button as a scalable picture, for the icon theme;
 //   tarvelon.ico         the application icon: the same button, one 32 × 32 image in 16 colours.
 // Usage: tarvelon_icons OUTPUT_FOLDER   (the repository keeps its output in app/icons)
+//        tarvelon_icons --check FOLDER  tells which files in FOLDER differ from what it draws
+//                                       (pixels for the PNG files, bytes for the others)
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr std::array<int, 8> kPngIconSizes = {16, 24, 32, 48, 64, 72, 128, 256};
@@ -240,36 +244,79 @@ bool writeFile(const QString& path, const QByteArray& contents) {
         return false;
     return file.write(contents) == contents.size();
 }
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The icons as drawn now, by file name, for writing or comparing.
+struct DrawnIcons {
+    std::vector<std::pair<QString, QImage>> pictures;
+    std::vector<std::pair<QString, QByteArray>> files;
+};
+
+DrawnIcons drawIcons() {
+    DrawnIcons icons;
+    for (int size : kPngIconSizes)
+        icons.pictures.emplace_back(QStringLiteral("tarvelon-%1.png").arg(size), drawButton(size));
+    icons.files.emplace_back(QStringLiteral("tarvelon.svg"), scalableButton());
+    icons.files.emplace_back(QStringLiteral("tarvelon.ico"),
+                             sixteenColourIcon(drawButton(kApplicationIconSize)));
+    return icons;
+}
+
+// The PNG files are compared by their pixels: another zlib may pack the same picture otherwise.
+int checkIcons(const QDir& folder, QTextStream& errors) {
+    int stale = 0;
+    const DrawnIcons icons = drawIcons();
+    for (const auto& [name, picture] : icons.pictures) {
+        const QImage kept(folder.filePath(name));
+        if (kept.isNull() || kept.convertToFormat(QImage::Format_ARGB32) != picture) {
+            errors << folder.filePath(name) << " is not what the icon generator draws\n";
+            ++stale;
+        }
+    }
+    for (const auto& [name, contents] : icons.files) {
+        if (readFile(folder.filePath(name)) != contents) {
+            errors << folder.filePath(name) << " is not what the icon generator draws\n";
+            ++stale;
+        }
+    }
+    return stale == 0 ? 0 : 1;
+}
+
+int writeIcons(const QDir& folder, QTextStream& errors) {
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        errors << "Cannot create " << folder.path() << "\n";
+        return 1;
+    }
+    const DrawnIcons icons = drawIcons();
+    for (const auto& [name, picture] : icons.pictures) {
+        if (!picture.save(folder.filePath(name), "PNG")) {
+            errors << "Cannot write " << folder.filePath(name) << "\n";
+            return 1;
+        }
+    }
+    for (const auto& [name, contents] : icons.files) {
+        if (!writeFile(folder.filePath(name), contents)) {
+            errors << "Cannot write " << folder.filePath(name) << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     QTextStream errors(stderr);
-    if (argc != 2) {
-        errors << "Usage: tarvelon_icons OUTPUT_FOLDER\n";
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--check"))
+        return checkIcons(QDir(arguments[2]), errors);
+    if (arguments.size() != 2) {
+        errors << "Usage: tarvelon_icons OUTPUT_FOLDER | --check FOLDER\n";
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        errors << "Cannot create " << folder.path() << "\n";
-        return 1;
-    }
-    for (int size : kPngIconSizes) {
-        const QString path = folder.filePath(QStringLiteral("tarvelon-%1.png").arg(size));
-        if (!drawButton(size).save(path, "PNG")) {
-            errors << "Cannot write " << path << "\n";
-            return 1;
-        }
-    }
-    const QString svgPath = folder.filePath(QStringLiteral("tarvelon.svg"));
-    if (!writeFile(svgPath, scalableButton())) {
-        errors << "Cannot write " << svgPath << "\n";
-        return 1;
-    }
-    const QString icoPath = folder.filePath(QStringLiteral("tarvelon.ico"));
-    if (!writeFile(icoPath, sixteenColourIcon(drawButton(kApplicationIconSize)))) {
-        errors << "Cannot write " << icoPath << "\n";
-        return 1;
-    }
-    return 0;
+    return writeIcons(QDir(arguments[1]), errors);
 }
