@@ -38,9 +38,10 @@ fail() {
 
 prefix="$work/Мои игры"
 "$cmake" --install "$build_dir" --component tarvelon --prefix "$prefix" >"$work/install.log" 2>&1 || fail "cmake --install failed"
-data_dir="$prefix/share/games/tarvelon"
+# The layout comes from the build (ctest sets it); Debian's games layout otherwise.
+data_dir="$prefix/${TARVELON_DATA_DIR:-share/games/tarvelon}"
 start_x_session || fail "Xvfb or openbox did not start"
-export PATH="$prefix/games:$PATH"
+export PATH="$prefix/${TARVELON_COMMAND_DIR:-games}:$PATH"
 
 case $way in
     menu)

@@ -28,15 +28,19 @@ fi
 
 pictures=(003.gif 032.gif 076.gif 034.gif)
 icon_sizes=(16 24 32 48 64 72 128 256)
-command="$prefix/games/tarvelon"
-program="$prefix/lib/games/tarvelon/tarvelon"
-data_dir="$prefix/share/games/tarvelon"
-expected=(games/tarvelon lib/games/tarvelon/tarvelon
+# The layout comes from the build (ctest sets it); Debian's games layout otherwise.
+command_dir=${TARVELON_COMMAND_DIR:-games}
+program_dir=${TARVELON_PROGRAM_DIR:-lib/games/tarvelon}
+data_dir_name=${TARVELON_DATA_DIR:-share/games/tarvelon}
+command="$prefix/$command_dir/tarvelon"
+program="$prefix/$program_dir/tarvelon"
+data_dir="$prefix/$data_dir_name"
+expected=("$command_dir/tarvelon" "$program_dir/tarvelon"
     share/applications/org.tarvelon.tarvelon.desktop share/metainfo/org.tarvelon.tarvelon.metainfo.xml
     share/doc/tarvelon/changelog.gz share/doc/tarvelon/copyright share/man/man6/tarvelon.6.gz
     share/icons/hicolor/scalable/apps/tarvelon.svg)
 for picture in "${pictures[@]}"; do
-    expected+=("share/games/tarvelon/res/$picture")
+    expected+=("$data_dir_name/res/$picture")
 done
 for size in "${icon_sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/tarvelon.png")
@@ -46,15 +50,15 @@ done
 diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||
     fail "the installed files differ from the expected list (- expected, + installed)"
 
-[ -x "$command" ] || fail "games/tarvelon is not executable"
-[ -x "$program" ] || fail "lib/games/tarvelon/tarvelon is not executable"
+[ -x "$command" ] || fail "$command_dir/tarvelon is not executable"
+[ -x "$program" ] || fail "$program_dir/tarvelon is not executable"
 # The program finds Qt where the system keeps it, not through a path into the build or prefix.
 if readelf -d "$program" | grep -E "\((RUNPATH|RPATH)\)"; then
     fail "the installed program keeps a run path"
 fi
 for picture in "${pictures[@]}"; do
     cmp -s "$source_dir/res/$picture" "$data_dir/res/$picture" ||
-        fail "share/games/tarvelon/res/$picture is not a copy of res/$picture"
+        fail "$data_dir_name/res/$picture is not a copy of res/$picture"
 done
 for size in "${icon_sizes[@]}"; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/tarvelon.png"
