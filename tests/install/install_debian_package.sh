@@ -65,6 +65,12 @@ fi
 dpkg-deb -x "$deb" "$work/root"
 program="$work/root/usr/lib/games/tarvelon/tarvelon"
 file -b "$program" | grep -q ", stripped" || fail "the program is not stripped"
+# The launcher names the installed folders, not CPack's staging folder.
+launcher="$work/root/usr/games/tarvelon"
+[ "$(head -c 9 "$launcher")" = '#!/bin/sh' ] || fail "the launcher is not a shell script"
+grep -qxF "[ -d res ] || cd '/usr/share/games/tarvelon' || exit 1" "$launcher" &&
+    grep -qxF "exec '/usr/lib/games/tarvelon/tarvelon' \"\$@\"" "$launcher" ||
+    fail "the launcher does not run /usr/lib/games/tarvelon/tarvelon in /usr/share/games/tarvelon: $(cat "$launcher")"
 entry="$work/root/usr/share/applications/org.tarvelon.tarvelon.desktop"
 [ "$(desktop_value "$entry" Exec)" = /usr/games/tarvelon ] || fail "Exec=$(desktop_value "$entry" Exec)"
 [ "$(desktop_value "$entry" Path)" = /usr/share/games/tarvelon ] || fail "Path=$(desktop_value "$entry" Path)"
