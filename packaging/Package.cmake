@@ -3,7 +3,9 @@
 
 set(CPACK_PACKAGE_NAME tarvelon)
 set(CPACK_PACKAGE_VENDOR "Tarvelon developers")
-set(CPACK_PACKAGE_CONTACT "Tarvelon developers <tarvelon@example.org>")
+# The project as a group, at the project's own domain, as the changelog and copyright name it.
+set(CPACK_PACKAGE_CONTACT "Tarvelon developers <developers@tarvelon.org>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tarvelon.org/")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three in a row for two players at one computer")
 # Lines of at most 80 columns, as Debian's tools want them.

@@ -7,8 +7,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core fonts-fantasque-sans
-    xvfb xauth xdotool x11-utils openbox
-    desktop-file-utils dpkg-dev file
+    xvfb xauth xdotool x11-utils x11-apps openbox
+    desktop-file-utils dpkg-dev file lintian appstream devscripts
     clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Guards against an install that leaves out the program, a picture or an icon, installs anything
-# else, or writes a menu entry that the desktop rejects or that starts the game where res/ is not.
+# Guards against an install that leaves out the program, a picture, an icon or a file a packager
+# expects, installs anything else, leaves a run path in the program, writes a menu entry that
+# the desktop rejects or that starts the game where res/ is not, or a launcher that runs the game
+# in the wrong folder or loses its arguments.
 # Usage: install_tree.sh CMAKE SOURCE_DIR BUILD_DIR
 set -euo pipefail
 cmake=$1 source_dir=$2 build_dir=$3
@@ -9,8 +11,9 @@ source "$here/desktop_entry.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# A blank and Cyrillic letters in the prefix: the entry must still name the program exactly.
-prefix="$work/Мои игры"
+# A blank, a quote and Cyrillic letters in the prefix: the entry and the launcher must still name
+# the program exactly.
+prefix="$work/Мои 'игры'"
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -24,10 +27,20 @@ if ! "$cmake" --install "$build_dir" --component tarvelon --prefix "$prefix" >"$
 fi
 
 pictures=(003.gif 032.gif 076.gif 034.gif)
-icon_sizes=(16 24 32 48 72 128)
-expected=(bin/tarvelon share/applications/tarvelon.desktop)
+icon_sizes=(16 24 32 48 64 72 128 256)
+# The layout comes from the build (ctest sets it); Debian's games layout otherwise.
+command_dir=${TARVELON_COMMAND_DIR:-games}
+program_dir=${TARVELON_PROGRAM_DIR:-lib/games/tarvelon}
+data_dir_name=${TARVELON_DATA_DIR:-share/games/tarvelon}
+command="$prefix/$command_dir/tarvelon"
+program="$prefix/$program_dir/tarvelon"
+data_dir="$prefix/$data_dir_name"
+expected=("$command_dir/tarvelon" "$program_dir/tarvelon"
+    share/applications/org.tarvelon.tarvelon.desktop share/metainfo/org.tarvelon.tarvelon.metainfo.xml
+    share/doc/tarvelon/changelog.gz share/doc/tarvelon/copyright share/man/man6/tarvelon.6.gz
+    share/icons/hicolor/scalable/apps/tarvelon.svg)
 for picture in "${pictures[@]}"; do
-    expected+=("share/tarvelon/res/$picture")
+    expected+=("$data_dir_name/res/$picture")
 done
 for size in "${icon_sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/tarvelon.png")
@@ -37,10 +50,15 @@ done
 diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) ||
     fail "the installed files differ from the expected list (- expected, + installed)"
 
-[ -x "$prefix/bin/tarvelon" ] || fail "bin/tarvelon is not executable"
+[ -x "$command" ] || fail "$command_dir/tarvelon is not executable"
+[ -x "$program" ] || fail "$program_dir/tarvelon is not executable"
+# The program finds Qt where the system keeps it, not through a path into the build or prefix.
+if readelf -d "$program" | grep -E "\((RUNPATH|RPATH)\)"; then
+    fail "the installed program keeps a run path"
+fi
 for picture in "${pictures[@]}"; do
-    cmp -s "$source_dir/res/$picture" "$prefix/share/tarvelon/res/$picture" ||
-        fail "share/tarvelon/res/$picture is not a copy of res/$picture"
+    cmp -s "$source_dir/res/$picture" "$data_dir/res/$picture" ||
+        fail "$data_dir_name/res/$picture is not a copy of res/$picture"
 done
 for size in "${icon_sizes[@]}"; do
     icon="$prefix/share/icons/hicolor/${size}x${size}/apps/tarvelon.png"
@@ -50,8 +68,44 @@ for size in "${icon_sizes[@]}"; do
     file -b "$icon" | grep -q "^PNG image data, $size x $size," ||
         fail "the ${size}x$size icon is $(file -b "$icon")"
 done
+cmp -s "$source_dir/app/icons/tarvelon.svg" "$prefix/share/icons/hicolor/scalable/apps/tarvelon.svg" ||
+    fail "the scalable icon is not a copy of app/icons/tarvelon.svg"
 
-entry="$prefix/share/applications/tarvelon.desktop"
+# The compressed files are whole, and the manual page names the data folder of this prefix
+# (roff writes a path's hyphens as \-).
+gzip -t "$prefix/share/doc/tarvelon/changelog.gz" "$prefix/share/man/man6/tarvelon.6.gz" || fail "a compressed file is damaged"
+zcat "$prefix/share/doc/tarvelon/changelog.gz" | cmp -s - "$source_dir/packaging/changelog" ||
+    fail "changelog.gz is not packaging/changelog"
+zcat "$prefix/share/man/man6/tarvelon.6.gz" | grep -qF "${data_dir//-/\\-}" ||
+    fail "the manual page does not name the data folder $data_dir"
+
+# The launcher, with a stand-in for the program that tells where it runs and what it was given.
+launched() {
+    local start_dir=$1
+    shift
+    (cd "$start_dir" && "$command" "$@") || fail "the launcher failed in $start_dir"
+}
+mv "$program" "$work/program"
+printf '#!/bin/sh\npwd -P\nfor argument; do printf "[%%s]" "$argument"; done\necho\n' >"$program"
+chmod +x "$program"
+mkdir -p "$work/elsewhere" "$work/own pictures/res"
+check_launch() {
+    local name=$1 start_dir=$2 expected_dir=$3 output
+    shift 3
+    output=$(launched "$start_dir" "$@")
+    [ "$(sed -n 1p <<<"$output")" = "$(cd "$expected_dir" && pwd -P)" ] ||
+        fail "$name: the game ran in $(sed -n 1p <<<"$output"), expected $expected_dir"
+    local arguments=""
+    for argument in "$@"; do arguments+="[$argument]"; done
+    [ "$(sed -n 2p <<<"$output")" = "$arguments" ] ||
+        fail "$name: the game was given $(sed -n 2p <<<"$output"), expected $arguments"
+}
+check_launch "a folder without res/" "$work/elsewhere" "$data_dir"
+check_launch "a folder with its own res/" "$work/own pictures" "$work/own pictures"
+check_launch "arguments with blanks" "$work/elsewhere" "$data_dir" "-platform" "a b" "it's"
+mv "$work/program" "$program"
+
+entry="$prefix/share/applications/org.tarvelon.tarvelon.desktop"
 if ! validation=$(desktop-file-validate "$entry" 2>&1) || [ -n "$validation" ]; then
     fail "desktop-file-validate: $validation"
 fi
@@ -69,8 +123,9 @@ check_value Name "Тарвелон"
 check_value "Name[ru]" "Тарвелон"
 check_value Icon tarvelon
 check_value Terminal false
-check_value Path "$prefix/share/tarvelon"
-check_value TryExec "$prefix/bin/tarvelon"
+check_value Path "$data_dir"
+check_value TryExec "$command"
+check_value StartupNotify true
 categories=$(desktop_value "$entry" Categories) || fail "the entry has no Categories="
 [[ ";$categories" == *";Game;"* ]] || fail "Categories='$categories' lacks Game"
 for key in Comment "Comment[ru]"; do
@@ -80,8 +135,8 @@ for key in Comment "Comment[ru]"; do
 done
 
 if exec_line=$(desktop_value "$entry" Exec) && exec_arguments "$exec_line"; then
-    [ "${#EXEC_ARGV[@]}" -eq 1 ] && [ "${EXEC_ARGV[0]}" = "$prefix/bin/tarvelon" ] ||
-        fail "Exec='$exec_line' does not run $prefix/bin/tarvelon alone"
+    [ "${#EXEC_ARGV[@]}" -eq 1 ] && [ "${EXEC_ARGV[0]}" = "$command" ] ||
+        fail "Exec='$exec_line' does not run $command alone"
 else
     fail "the entry has no usable Exec="
 fi
@@ -90,4 +145,4 @@ if ((failures)); then
     echo "$failures check(s) failed; installed into $prefix" >&2
     exit 1
 fi
-echo "installed tree in a prefix with a blank: ${#expected[@]} files, menu entry valid"
+echo "installed tree in a prefix with a blank and a quote: ${#expected[@]} files, menu entry valid, launcher runs the game where res/ is"
