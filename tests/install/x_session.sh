@@ -1,40 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A private X session for the install tests: Xvfb on a free display and openbox, nothing of the
-# caller's session leaking in, and reading the colours a window shows. Sourced; the caller sets
-# `work` (a temporary folder of its own) first and calls stop_x_session when it ends.
+# A private X session for the install tests (tools/display.sh: Xvfb on a free display and openbox,
+# nothing of the caller's session leaking in), and reading the colours a window shows. Sourced;
+# the caller sets `work` (a temporary folder of its own) first and calls stop_x_session when it
+# ends.
 
-x_session_pids=()
+# shellcheck source=tools/display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/display.sh"
 
-# wait_until SECONDS COMMAND...: retries COMMAND every 0.1 s until it succeeds or time runs out.
-wait_until() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-# start_x_session: Xvfb and openbox, ready to take windows; DISPLAY names the new display.
+# start_x_session: Xvfb and openbox, ready to take windows; DISPLAY names the new display. A
+# window manager closes windows the way a player does, by Alt+F4.
 start_x_session() {
-    # No display, no offscreen platform of the unit tests, no runtime folder of the caller.
-    unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XAUTHORITY
-    export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
-    mkdir -p "$HOME"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-    # Xvfb picks a free display itself and writes its number once it takes connections.
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    x_session_pids+=($!)
-    display_ready() { [ -s "$work/display" ] && [ "$(tail -c 1 "$work/display" | od -An -c | tr -d ' ')" = '\n' ]; }
-    wait_until 20 display_ready || return 1
-    export DISPLAY=":$(head -n 1 "$work/display")"
-
-    # A window manager closes windows the way a player does, by Alt+F4.
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    x_session_pids+=($!)
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-    wait_until 20 wm_ready
+    unset DISPLAY XAUTHORITY
+    display_start 1024x768 && display_start_window_manager
 }
 
 # stop_process PID: ends it, and kills it if it does not end within 5 s.
@@ -47,11 +24,7 @@ stop_process() {
 }
 
 stop_x_session() {
-    local index
-    for ((index = ${#x_session_pids[@]} - 1; index >= 0; index--)); do
-        stop_process "${x_session_pids[index]}"
-    done
-    x_session_pids=()
+    display_cleanup
 }
 
 # window_colours WINDOW X Y RADIUS: prints "red green blue" (0-255) for the points of a grid, 5 by
