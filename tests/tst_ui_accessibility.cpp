@@ -153,6 +153,12 @@ void AccessibilityTest::cellsArePicturesInTheWindowsTreeAndSayWhetherTheyArePlay
         QVERIFY(!view->state().focusable);
     }
     QVERIFY(found.count(Form1->StatusBar1));
+    // The windows are windows, and a cell's panel is no window of its own.
+    QCOMPARE(accessible(Form1)->role(), QAccessible::Window);
+    QCOMPARE(accessible(Form1)->text(QAccessible::Name), QStringLiteral("Тарвелон 1.1"));
+    QCOMPARE(accessible(AboutBox)->role(), QAccessible::Dialog);
+    for (int cell = 1; cell <= kCellCount; ++cell)
+        QCOMPARE(accessible(Form1->cellPanel(cell))->role(), QAccessible::Pane);
     QCOMPARE(accessible(Form1->RzGroupBox1)->text(QAccessible::Name), QStringLiteral("Игровое поле"));
     GameFixture::chooseSide(0);
     for (int cell = 1; cell <= kCellCount; ++cell)

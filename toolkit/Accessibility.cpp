@@ -1,6 +1,7 @@
 #include "Accessibility.h"
 
 #include "Controls.h"
+#include "Forms.h"
 #include "RxGIFAnimator.h"
 
 #include <QAccessibleWidget>
@@ -24,6 +25,15 @@ QAccessibleInterface* toolkitAccessible(const QString& className, QObject* objec
         return new StatusBarAccessible(static_cast<TStatusBar*>(object));
     if (className == QLatin1String(TRxGIFAnimator::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<TRxGIFAnimator*>(object), QAccessible::Graphic);
+    // Qt calls any other frame a border, which screen readers present as a window of its own.
+    if (className == QLatin1String(TPanel::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<TPanel*>(object), QAccessible::Pane);
+    // A form is a window, or a dialog, and not a pane inside one.
+    if (className == QLatin1String(TForm::staticMetaObject.className())) {
+        auto* form = static_cast<TForm*>(object);
+        return new QAccessibleWidget(form, form->windowType() == Qt::Dialog ? QAccessible::Dialog
+                                                                            : QAccessible::Window);
+    }
     return nullptr;
 }
 } // namespace

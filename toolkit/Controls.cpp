@@ -26,6 +26,7 @@ void setFixedLightGround(QWidget* control, const QColor& ground) {
 
 TPanel::TPanel(QWidget* parent)
     : QFrame(parent) {
+    installToolkitAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
