@@ -57,8 +57,6 @@ TAboutBox::TAboutBox() {
     RxGIFAnimator1 = new TRxGIFAnimator(RzGroupBox1);
     RxGIFAnimator1->setGeometry(8, 8, 100, 90);
     RxGIFAnimator1->Animate = true;
-    RxGIFAnimator1->setAccessibleName(
-        QStringLiteral("Жёлтый человечек в коричневом рогатом шлеме кричит и машет рукой"));
     RxGIFAnimator1->Image().LoadFromData(builtInPicture());
 
     ProductName = new TLabel(QStringLiteral("Тарвелон"), RzGroupBox1);
@@ -76,6 +74,9 @@ TAboutBox::TAboutBox() {
                           RzGroupBox1);
     Comments->setWordWrap(true);
     Comments->setGeometry(24, 112, kCommentsWidth, Comments->heightForWidth(kCommentsWidth));
+    // What a screen reader says of the picture.
+    RxGIFAnimator1->setAccessibleName(
+        QStringLiteral("Жёлтый человечек в коричневом рогатом шлеме кричит и машет рукой"));
 
     OKButton = new TButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(8, 176, 281, 33);
