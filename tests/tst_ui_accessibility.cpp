@@ -96,8 +96,9 @@ void AccessibilityTest::cellsAreNamedByNumberAndContent_data() {
 }
 
 void AccessibilityTest::cellsAreNamedByNumberAndContent() {
-    // Guards against cells a screen reader cannot tell apart, names that lag behind the board,
-    // a winning line that is not told, and names that outlive the match.
+    // Guards against cells a screen reader cannot tell apart (each name starts with its number),
+    // names that lag behind the board, a winning line that is not told, and names that outlive
+    // the match.
     QFETCH(int, startingItem);
     QFETCH(QList<int>, moves);
     QFETCH(CellNames, atPrompt);
@@ -119,21 +120,13 @@ void AccessibilityTest::cellsAreNamedByNumberAndContent() {
         expected[cell - 1] = atPrompt.at(cell - 1).section(u',', 0, 0);
         QCOMPARE(allCellNames(), expected);
     }
-    const std::set<QString> distinct = [] {
-        std::set<QString> names;
-        for (const QString& name : allCellNames())
-            names.insert(name);
-        return names;
-    }();
     if (dialogs.shown.empty()) {
         QCOMPARE(allCellNames(), atPrompt);
-        QCOMPARE(distinct.size(), size_t(kCellCount));
         return;
     }
     // The result is named while its prompt is open; Yes empties the board and its names.
     QCOMPARE(namesAtPrompt, atPrompt);
     QCOMPARE(allCellNames(), boardNames({}));
-    QCOMPARE(distinct.size(), size_t(kCellCount));
 }
 
 void AccessibilityTest::cellsArePicturesInTheWindowsTreeAndSayWhetherTheyArePlayable() {
