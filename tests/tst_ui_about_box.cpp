@@ -62,6 +62,8 @@ private slots:
     void controlsStandWhereTheBoxPutsThem();
     void labelsUseTheBoxFonts();
     void commentsWrapToTwoLinesWithinTheirWidth();
+    void textsKeepTheirColourUnderADarkTheme_data();
+    void textsKeepTheirColourUnderADarkTheme();
     void keys_data();
     void keys();
     void okButtonClickClosesTheBox();
@@ -107,8 +109,9 @@ void AboutBoxTest::controlsStandWhereTheBoxPutsThem_data() {
     QTest::addRow("RxGIFAnimator1") << "RxGIFAnimator1" << QRect(8, 8, 100, 90) << "";
     QTest::addRow("ProductName") << "ProductName" << QRect(112, 16, 0, 0) << "Тарвелон";
     QTest::addRow("Version") << "Version" << QRect(160, 48, 0, 0) << "Version 1.1.";
-    QTest::addRow("Copyright") << "Copyright" << QRect(104, 84, 0, 0) << "";
-    QTest::addRow("Comments") << "Comments" << QRect(24, 112, 239, 0) << "";
+    QTest::addRow("Copyright") << "Copyright" << QRect(104, 84, 0, 0) << "© 2026 Тарвелон";
+    QTest::addRow("Comments") << "Comments" << QRect(24, 112, 239, 0)
+                              << "Авторы: разработчики Тарвелона. Лицензия: GNU GPL v3 или новее";
 }
 
 void AboutBoxTest::controlsStandWhereTheBoxPutsThem() {
@@ -171,7 +174,7 @@ void AboutBoxTest::labelsUseTheBoxFonts() {
 }
 
 void AboutBoxTest::commentsWrapToTwoLinesWithinTheirWidth() {
-    // Guards against the institution's name spilling onto a third line or out of the label.
+    // Guards against the credits spilling onto a third line or out of the label.
     TLabel* comments = AboutBox->Comments;
     QVERIFY(comments->wordWrap());
     const QFontMetrics metrics(comments->font());
@@ -181,6 +184,55 @@ void AboutBoxTest::commentsWrapToTwoLinesWithinTheirWidth() {
     QVERIFY(text.width() <= comments->width());
     QVERIFY(comments->height() >= text.height());
     QVERIFY(metrics.horizontalAdvance(comments->text()) > comments->width());
+}
+
+void AboutBoxTest::textsKeepTheirColourUnderADarkTheme_data() {
+    QTest::addColumn<bool>("beforeStartUp"); // else the theme changes while the program runs
+    QTest::addRow("dark theme at start-up") << true;
+    QTest::addRow("switched to a dark theme") << false;
+}
+
+void AboutBoxTest::textsKeepTheirColourUnderADarkTheme() {
+    // Guards against labels that take a dark theme's light text colour onto the box's fixed
+    // white ground, where they cannot be read; the OK button follows the theme.
+    QFETCH(bool, beforeStartUp);
+    const QPalette lightTheme = QApplication::palette();
+    const QColor darkText = QPalette(Qt::white).color(QPalette::WindowText);
+    QPalette darkTheme(QColor(53, 53, 53));
+    QVERIFY(darkTheme.color(QPalette::WindowText).lightness() > 200);
+    struct Restore {
+        QPalette theme;
+        ~Restore() { QApplication::setPalette(theme); }
+    } restore{lightTheme};
+    game_.reset();
+    if (beforeStartUp)
+        QApplication::setPalette(darkTheme);
+    game_ = std::make_unique<GameFixture>();
+    if (!beforeStartUp)
+        QApplication::setPalette(darkTheme);
+    AboutBox->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(AboutBox));
+
+    for (TLabel* label :
+         {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright, AboutBox->Comments}) {
+        const QString name = label->objectName().isEmpty() ? label->text() : label->objectName();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            QCOMPARE(label->palette().color(group, label->foregroundRole()), darkText);
+        // As drawn: dark text on white.
+        const QImage drawn = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                darkest = std::min(darkest, QColor(drawn.pixel(x, y)).lightness());
+        QVERIFY2(darkest < 64, qPrintable(name));
+        QCOMPARE(QColor(drawn.pixel(drawn.width() - 1, 0)), QColor(Qt::white));
+    }
+    QCOMPARE(AboutBox->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(AboutBox->RzGroupBox1->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(AboutBox->OKButton->palette().color(QPalette::ButtonText),
+             darkTheme.color(QPalette::ButtonText));
+    QCOMPARE(AboutBox->OKButton->palette().color(QPalette::Button), darkTheme.color(QPalette::Button));
+    AboutBox->hide();
 }
 
 void AboutBoxTest::keys_data() {

@@ -34,6 +34,8 @@ private slots:
     void fontStandsForMsSansSerifExceptInTheStatusBar();
     void iconHasSixSizesWithAlpha();
     void statusBarHasOneFieldSpanningTheBar();
+    void statusBarFitsItsFont_data();
+    void statusBarFitsItsFont();
     void cellPanelsAreWhiteWithARaisedBevel();
     void centredOrigin_data();
     void centredOrigin();
@@ -203,6 +205,60 @@ void WindowLayoutTest::statusBarHasOneFieldSpanningTheBar() {
     QCOMPARE(bar->sizeGrip()->geometry().bottomRight(), bar->rect().bottomRight());
     Form1->StatusBar1->setPanelText(0, QStringLiteral("Победила дружба!!!"));
     QCOMPARE(field->text(), QStringLiteral("Победила дружба!!!"));
+}
+
+void WindowLayoutTest::statusBarFitsItsFont_data() {
+    QTest::addColumn<int>("pointSize"); // the system font's
+    QTest::addColumn<bool>("classicHeight");
+    QTest::addRow("8 pt") << 8 << true;
+    QTest::addRow("9 pt") << 9 << true;
+    QTest::addRow("10 pt") << 10 << true;
+    QTest::addRow("12 pt") << 12 << false;
+    QTest::addRow("16 pt") << 16 << false;
+    QTest::addRow("24 pt") << 24 << false;
+}
+
+void WindowLayoutTest::statusBarFitsItsFont() {
+    // Guards against a large system font whose descenders the bar cuts off or whose text runs
+    // over the field's border, a bar that grows at the usual sizes, and a taller bar that covers
+    // the frames or leaves the bottom edge.
+    QFETCH(int, pointSize);
+    QFETCH(bool, classicHeight);
+    const QFont systemFont = QApplication::font();
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{systemFont};
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    GameFixture game;
+    showMainWindow();
+    TStatusBar* bar = Form1->StatusBar1;
+    QLabel* field = bar->panel(0);
+    QCOMPARE(field->font().pointSize(), pointSize);
+    // Only the status bar follows the system font.
+    QCOMPARE(Form1->Button3->font(), classicFont());
+    const QFontMetrics metrics(field->font());
+    QVERIFY(field->contentsRect().height() >= metrics.height());
+    QVERIFY(field->contentsRect().bottom() < field->height() - field->frameWidth());
+    QVERIFY(bar->height() >= TStatusBar::kDefaultHeight);
+    if (classicHeight)
+        QCOMPARE(bar->height(), TStatusBar::kDefaultHeight);
+    else
+        QVERIFY(bar->height() > TStatusBar::kDefaultHeight);
+    QVERIFY(bar->rect().contains(bar->sizeGrip()->geometry()));
+
+    // The content is the frames and the bar below them: at its smallest, nothing overlaps.
+    Form1->resize(Form1->kContentSize);
+    QTRY_COMPARE(Form1->scrollArea()->size(), Form1->kContentSize);
+    QCOMPARE(client()->height(), 361 + bar->height());
+    QCOMPARE(bar->geometry(), QRect(0, 361, client()->width(), bar->height()));
+    QTRY_COMPARE(Form1->scrollArea()->verticalScrollBar()->isVisible(), !classicHeight);
+    // A larger window keeps the bar along its bottom edge.
+    Form1->resize(800, 600);
+    QTRY_COMPARE(client()->size(), QSize(800, 600));
+    QCOMPARE(bar->geometry(), QRect(0, 600 - bar->height(), 800, bar->height()));
 }
 
 void WindowLayoutTest::cellPanelsAreWhiteWithARaisedBevel() {

@@ -1,13 +1,32 @@
 #include "Controls.h"
 
+#include "Accessibility.h"
 #include "Forms.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <algorithm>
+
+void setFixedLightGround(QWidget* control, const QColor& ground) {
+    // A palette made from a light colour has dark text, whatever the theme's palette is.
+    const QPalette light(ground);
+    QPalette colours = control->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Window, ground);
+        // Only the roles that text on the ground itself is drawn in: a push button's caption
+        // (ButtonText) stays on the theme's button face.
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText})
+            colours.setColor(group, role, light.color(group, role));
+    }
+    control->setPalette(colours);
+    control->setAutoFillBackground(true);
+}
 
 TPanel::TPanel(QWidget* parent)
     : QFrame(parent) {
+    installToolkitAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -67,6 +86,7 @@ TStatusBar::TStatusBar(QWidget* parent)
     : QWidget(parent)
     , field_(new QLabel(this))
     , grip_(new QSizeGrip(this)) {
+    installToolkitAccessibility();
     // Every property set, so the window's own font never reaches the bar.
     QFont barFont = QApplication::font("QStatusBar");
     barFont.setResolveMask(QFont::AllPropertiesResolved);
@@ -76,13 +96,18 @@ TStatusBar::TStatusBar(QWidget* parent)
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     field_->setTextFormat(Qt::PlainText);
     field_->setIndent(2);
-    resize(width(), kDefaultHeight);
+    resize(width(), fittingHeight());
+}
+
+int TStatusBar::fittingHeight() const {
+    // A large system font would otherwise lose its descenders and run over the border.
+    return std::max(kDefaultHeight, kFieldTop + 2 * field_->frameWidth() + field_->fontMetrics().height());
 }
 
 void TStatusBar::resizeEvent(QResizeEvent*) {
     // The field reaches to the bar's right end; the grip sits in its bottom-right corner.
-    field_->setGeometry(0, 2, width(), height() - 2);
-    const QSize gripSize = grip_->sizeHint().boundedTo(QSize(height() - 2, height() - 2));
+    field_->setGeometry(0, kFieldTop, width(), height() - kFieldTop);
+    const QSize gripSize = grip_->sizeHint().boundedTo(QSize(height() - kFieldTop, height() - kFieldTop));
     grip_->setGeometry(width() - gripSize.width(), height() - gripSize.height(), gripSize.width(),
                        gripSize.height());
     grip_->raise();
@@ -93,8 +118,12 @@ QString TStatusBar::panelText(int index) const {
 }
 
 void TStatusBar::setPanelText(int index, const QString& text) {
-    if (index == 0)
-        field_->setText(text);
+    if (index != 0 || text == field_->text())
+        return;
+    field_->setText(text);
+    // The bar is named by its text: a screen reader learns of every new status.
+    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
 }
 
 TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title)

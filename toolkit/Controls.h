@@ -17,6 +17,11 @@ struct TTagged {
     qint32 Tag = 0;
 };
 
+// Gives a control a light ground of its own that no theme changes, and the text colours of a
+// light palette, so that its labels stay readable under a dark theme: the theme's light text
+// would vanish on a white ground. Children inherit both; push buttons keep the theme's colours.
+void setFixedLightGround(QWidget* control, const QColor& ground);
+
 // A panel with a raised one-pixel bevel and a colour of its own.
 class TPanel : public QFrame, public TTagged {
     Q_OBJECT
@@ -52,7 +57,9 @@ public:
 };
 
 // A status bar with one field that spans the whole bar: lowered border, text on the left,
-// a size grip at the right end. It keeps the system's status-bar font whatever its window uses.
+// a size grip at the right end. It keeps the system's status-bar font whatever its window uses,
+// and is as high as that font needs, never lower than the classic bar. Assistive technology sees
+// a status bar named by its text.
 class TStatusBar : public QWidget, public TTagged {
     Q_OBJECT
 public:
@@ -62,7 +69,12 @@ public:
     QLabel* panel(int index) const { return index == 0 ? field_ : nullptr; }
     QSizeGrip* sizeGrip() const { return grip_; }
 
+    // The classic bar's height, which fits the system's usual status-bar fonts.
     static constexpr int kDefaultHeight = 19;
+    // The field starts this far below the bar's top edge.
+    static constexpr int kFieldTop = 2;
+    // The height that shows one line of the bar's font whole inside the field's border.
+    int fittingHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

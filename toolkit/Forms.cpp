@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "Controls.h"
 #include "Dialogs.h"
@@ -43,6 +44,7 @@ QFont classicFont() {
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window) {
+    installToolkitAccessibility();
     setFont(classicFont());
 }
 

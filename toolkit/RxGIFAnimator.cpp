@@ -1,5 +1,7 @@
 #include "RxGIFAnimator.h"
 
+#include "Accessibility.h"
+
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,7 @@ constexpr int kIntervalBeforeFirstPicture = 1000;
 
 TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     : QWidget(parent) {
+    installToolkitAccessibility();
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
     // Only what the view can show of a picture is decoded; a load gives it the picture's size.

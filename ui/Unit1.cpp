@@ -55,6 +55,7 @@ TForm1::TForm1() {
 
     RzGroupBox1 = new TRzGroupBox(client);
     RzGroupBox1->setGeometry(8, 8, 353, 353);
+    RzGroupBox1->setAccessibleName(QStringLiteral("Игровое поле"));
 
     std::array<TPanel**, kCellCount> panels = {&Panel1, &Panel2, &Panel3, &Panel4, &Panel5,
                                                &Panel6, &Panel7, &Panel8, &Panel9};
@@ -109,7 +110,10 @@ TForm1::TForm1() {
     QWidget::setTabOrder(Button4, Button1);
     Button3->setFocus(Qt::OtherFocusReason);
 
-    StatusBar1->resize(kContentSize.width(), TStatusBar::kDefaultHeight);
+    // A status bar taller than the classic one, for a large system font, lies below the frames
+    // as the classic one does: the content grows by the difference instead of being overlapped.
+    StatusBar1->resize(kContentSize.width(), StatusBar1->height());
+    client->setMinimumSize(kContentSize + QSize(0, StatusBar1->height() - TStatusBar::kDefaultHeight));
     alignBottom(StatusBar1);
 
     // Named as in the form's design, so that tools and tests can find each control.
@@ -145,6 +149,26 @@ CellStates TForm1::cellStates() const {
     return cells;
 }
 
+void TForm1::nameCell(int cell, bool winning) {
+    // What a screen reader says of a cell: its number and what it shows. The view itself never
+    // looks at its Tag; the window knows what it loaded there.
+    QString shows;
+    switch (cellView(cell)->Tag) {
+    case cell::kYellow:
+        shows = QStringLiteral("жёлтые");
+        break;
+    case cell::kRed:
+        shows = QStringLiteral("красные");
+        break;
+    default:
+        shows = QStringLiteral("пусто");
+        break;
+    }
+    if (winning)
+        shows += QStringLiteral(", выигрышная линия");
+    cellView(cell)->setAccessibleName(QStringLiteral("Клетка %1: %2").arg(cell).arg(shows));
+}
+
 void TForm1::setCellsEnabled(bool enabled) {
     for (int cell = 1; cell <= kCellCount; ++cell)
         cellView(cell)->setEnabled(enabled);
@@ -154,8 +178,10 @@ void TForm1::FormCreate(QObject*) {
     for (int cell = 1; cell <= kCellCount; ++cell)
         cellView(cell)->Tag = cell::kEmpty;
     setCellsEnabled(false);
-    for (int cell = 1; cell <= kCellCount; ++cell)
+    for (int cell = 1; cell <= kCellCount; ++cell) {
         cellView(cell)->Image().Clear();
+        nameCell(cell);
+    }
     RzRadioGroup1->setEnabled(true);
     StatusBar1->setPanelText(0, QStringLiteral("Кто же начнёт первым?"));
     RzRadioGroup1->setItemIndex(-1);
@@ -188,6 +214,7 @@ void TForm1::cellClick(int cell) {
     view->Image().LoadFromFile(piece == cell::kYellow ? kYellowPiecePicture : kRedPiecePicture);
     sideToMove = sideAfter(piece);
     view->Tag = piece;
+    nameCell(cell);
     winner(view);
 }
 
@@ -199,8 +226,10 @@ void TForm1::winner(QObject*) {
         return;
     case Outcome::Kind::Win: {
         const bool yellow = outcome.side == cell::kYellow;
-        for (int cell : outcome.line)
+        for (int cell : outcome.line) {
             cellView(cell)->Image().LoadFromFile(yellow ? kYellowWinningPicture : kRedWinningPicture);
+            nameCell(cell, true);
+        }
         StatusBar1->setPanelText(0, yellow ? QStringLiteral("Жёлтые выиграли!!!")
                                            : QStringLiteral("Красные выиграли!!!"));
         prompt = QStringLiteral("У нас есть победитель! Повторим?");

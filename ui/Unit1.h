@@ -78,6 +78,8 @@ public:
 private:
     void cellClick(int cell);
     void setCellsEnabled(bool enabled);
+    // Gives a cell's view the accessible name that tells its number and what it shows.
+    void nameCell(int cell, bool winning = false);
     CellStates cellStates() const;
 
     std::array<TRxGIFAnimator*, kCellCount> cellViews_{};

@@ -27,13 +27,6 @@ QFont copyrightFont() {
     return font;
 }
 
-void makeWhite(QWidget* widget) {
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(colours);
-    widget->setAutoFillBackground(true);
-}
-
 // A one-line label at its place, as large as its text.
 TLabel* placeLabel(TLabel* label, int left, int top) {
     label->move(left, top);
@@ -52,13 +45,14 @@ TAboutBox::TAboutBox() {
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(kClientWidth, kClientHeight);
-    makeWhite(this);
+    // White by design, under any theme: its texts keep a light palette's dark colours.
+    setFixedLightGround(this, Qt::white);
     // Centred on the screen the first time, and kept there: the box cannot be moved.
     Position = poScreenCenter;
 
     RzGroupBox1 = new TRzGroupBox(this);
     RzGroupBox1->setGeometry(8, 8, 281, 161);
-    makeWhite(RzGroupBox1);
+    setFixedLightGround(RzGroupBox1, Qt::white);
 
     RxGIFAnimator1 = new TRxGIFAnimator(RzGroupBox1);
     RxGIFAnimator1->setGeometry(8, 8, 100, 90);
@@ -72,15 +66,17 @@ TAboutBox::TAboutBox() {
     Version = new TLabel(QStringLiteral("Version 1.1."), RzGroupBox1);
     placeLabel(Version, 160, 48);
 
-    Copyright = new TLabel(QStringLiteral("© 2004 Денис Ковалёв"), RzGroupBox1);
+    Copyright = new TLabel(QStringLiteral("© 2026 Тарвелон"), RzGroupBox1);
     Copyright->setFont(copyrightFont());
     placeLabel(Copyright, 104, 84);
 
-    Comments =
-        new TLabel(QStringLiteral("Студия учебных игр «Полярная сова», Петрозаводский колледж информатики"),
-                   RzGroupBox1);
+    Comments = new TLabel(QStringLiteral("Авторы: разработчики Тарвелона. Лицензия: GNU GPL v3 или новее"),
+                          RzGroupBox1);
     Comments->setWordWrap(true);
     Comments->setGeometry(24, 112, kCommentsWidth, Comments->heightForWidth(kCommentsWidth));
+    // What a screen reader says of the picture.
+    RxGIFAnimator1->setAccessibleName(
+        QStringLiteral("Жёлтый человечек в коричневом рогатом шлеме кричит и машет рукой"));
 
     OKButton = new TButton(QStringLiteral("OK"), this);
     OKButton->setGeometry(8, 176, 281, 33);

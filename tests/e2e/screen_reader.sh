@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The real program as a screen reader sees it: over AT-SPI, in a private D-Bus session, under a
+# private Xvfb with openbox (tests/e2e/screen_reader.py does the looking and the clicking).
+# Usage: screen_reader.sh TARVELON PICTURE_WRITER
+set -euo pipefail
+
+game=$(realpath "$1")
+picture_writer=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The system's Python, which has the AT-SPI bindings (tools/setup.sh installs them).
+python=/usr/bin/python3
+"$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+    { echo "missing the AT-SPI bindings for $python (tools/setup.sh installs them)"; exit 1; }
+for tool in xdotool dbus-run-session; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
+done
+
+# shellcheck source=tools/display.sh
+source "$here/../../tools/display.sh"
+display_start 1024x768
+display_start_window_manager
+
+mkdir -p "$display_work/run"
+"$picture_writer" "$display_work/run"
+
+# The session bus starts the accessibility bus and its registry when the first client asks.
+dbus-run-session -- "$python" "$here/screen_reader.py" "$game" "$display_work/run" 2>"$display_work/dbus.log" ||
+    { grep -vE "fd limit|ctivat" "$display_work/dbus.log" >&2; exit 1; }
