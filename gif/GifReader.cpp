@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 GifRect GifRect::intersected(const GifRect& other) const {
     const int l = std::max(left, other.left);
@@ -67,6 +68,7 @@ public:
     std::uint8_t byte(std::size_t offset) const { return data_[at_ + offset]; }
     int word(std::size_t offset) const { return data_[at_ + offset] | data_[at_ + offset + 1] << 8; }
     const std::uint8_t* bytes(std::size_t offset) const { return data_.data() + at_ + offset; }
+    std::span<const std::uint8_t> whole() const { return data_; }
     void advance(std::size_t count) { at_ += count; }
 
 private:
@@ -88,14 +90,6 @@ bool sameLetters(const std::uint8_t* bytes, const char* expected, std::size_t co
             return false;
     }
     return true;
-}
-
-// 3 bytes per entry, red, green, blue.
-std::vector<QRgb> readColourTable(const std::uint8_t* bytes, std::size_t entries) {
-    std::vector<QRgb> colours(entries);
-    for (std::size_t i = 0; i < entries; ++i)
-        colours[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
-    return colours;
 }
 
 std::size_t colourTableEntries(std::uint8_t flags) {
@@ -144,11 +138,12 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
     file.width = cursor.word(6);
     file.height = cursor.word(8);
     if (tableSize > 0) {
-        file.globalColours = readColourTable(cursor.bytes(kHeaderSize), tableSize / 3);
+        file.globalColours = gifColourTable(cursor.whole(), cursor.offset() + kHeaderSize, tableSize / 3);
         if (std::size_t(backgroundIndex) < file.globalColours.size())
             file.backgroundColour = file.globalColours[std::size_t(backgroundIndex)];
     }
     cursor.advance(kHeaderSize + tableSize);
+    file.usedBytes = cursor.offset();
 }
 
 // Graphic control extension, after the introducer and the label:
@@ -230,34 +225,73 @@ bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
     if (!cursor.has(kImageDescriptorSize + tableSize + 1))
         streamReadError();
 
-    GifFrameInfo frame;
-    frame.bounds = {cursor.word(0), cursor.word(2), cursor.word(4), cursor.word(6)};
-    frame.visible = frame.bounds.intersected({0, 0, file.width, file.height});
-    frame.interlaced = flags & kInterlaceFlag;
+    GifFrameRecord frame;
+    frame.left = std::uint16_t(cursor.word(0));
+    frame.top = std::uint16_t(cursor.word(2));
+    frame.width = std::uint16_t(cursor.word(4));
+    frame.height = std::uint16_t(cursor.word(6));
+    if (flags & kInterlaceFlag)
+        frame.flags |= GifFrameRecord::kInterlaced;
     if (tableSize > 0)
-        frame.localColours = readColourTable(cursor.bytes(kImageDescriptorSize), tableSize / 3);
+        frame.flags |= GifFrameRecord::kLocalTable | (flags & kTableSizeMask);
     frame.minimumCodeSize = cursor.byte(kImageDescriptorSize + tableSize);
-    frame.delayCentiseconds = control.delayCentiseconds;
-    frame.disposal = control.disposal;
-    frame.transparentIndex = control.transparentIndex;
+    frame.delayCentiseconds = std::uint16_t(control.delayCentiseconds);
+    frame.flags |= std::uint8_t(control.disposal << GifFrameRecord::kDisposalShift);
+    if (control.transparentIndex >= 0) {
+        frame.flags |= GifFrameRecord::kTransparent;
+        frame.transparentIndex = std::uint8_t(control.transparentIndex);
+    }
     control = {};
     cursor.advance(kImageDescriptorSize + tableSize + 1);
 
-    frame.imageDataOffset = cursor.offset();
-    const bool complete = skipSubBlocks(cursor, frame.imageDataSize);
+    frame.imageDataOffset = std::uint32_t(cursor.offset());
+    std::size_t dataSize = 0;
+    const bool complete = skipSubBlocks(cursor, dataSize);
     if (!complete) {
-        frame.imageDataSize = cursor.remaining();
+        dataSize = cursor.remaining();
         cursor.advance(cursor.remaining());
     }
-    file.frames.push_back(std::move(frame));
+    frame.imageDataSize = std::uint32_t(dataSize);
+    file.frames.push_back(frame);
+    file.usedBytes = cursor.offset();
     return complete;
 }
 } // namespace
+
+std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset, std::size_t entries) {
+    std::vector<QRgb> colours(entries);
+    const std::uint8_t* bytes = data.data() + offset;
+    for (std::size_t i = 0; i < entries; ++i)
+        colours[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    return colours;
+}
+
+GifFrameInfo GifFile::frame(std::size_t index) const {
+    const GifFrameRecord& record = frames.at(index);
+    GifFrameInfo frame;
+    frame.bounds = {record.left, record.top, record.width, record.height};
+    frame.visible = frame.bounds.intersected({0, 0, width, height});
+    frame.delayCentiseconds = record.delayCentiseconds;
+    frame.disposal = record.flags >> GifFrameRecord::kDisposalShift;
+    frame.transparentIndex = record.flags & GifFrameRecord::kTransparent ? record.transparentIndex : -1;
+    frame.interlaced = record.flags & GifFrameRecord::kInterlaced;
+    frame.minimumCodeSize = record.minimumCodeSize;
+    if (record.flags & GifFrameRecord::kLocalTable) {
+        frame.localColourCount = int(colourTableEntries(record.flags & GifFrameRecord::kTableBitsMask));
+        frame.localColoursOffset = record.imageDataOffset - 1 - 3 * std::size_t(frame.localColourCount);
+    }
+    frame.imageDataOffset = record.imageDataOffset;
+    frame.imageDataSize = record.imageDataSize;
+    return frame;
+}
 
 GifFile parseGif(std::span<const std::uint8_t> data) {
     GifFile file;
     if (data.empty())
         return file;
+    // The frame records hold 32-bit offsets.
+    if (data.size() > std::numeric_limits<std::uint32_t>::max())
+        throw GifError(GifErrorKind::TooLarge);
     ByteCursor cursor(data);
     parseHeader(cursor, file);
     PendingControl control;
@@ -278,6 +312,8 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
             throw GifError(GifErrorKind::StrayByte, introducer);
         }
     }
+    // A vector grown by doubling may hold twice what it needs, for as long as the picture lives.
+    file.frames.shrink_to_fit();
     return file;
 }
 
