@@ -37,6 +37,8 @@ void TGIFImage::LoadFromData(const QByteArray& contents) {
 
 void TGIFImage::Clear() {
     picture_.clear();
+    if (OnClear)
+        OnClear();
     changed();
 }
 
