@@ -25,7 +25,8 @@ std::vector<std::weak_ptr<const GifPicture::Contents>>& liveContents() {
 
 std::shared_ptr<const GifPicture::Contents> sharedContents(QByteArray data, GifFile file) {
     std::vector<std::weak_ptr<const GifPicture::Contents>>& live = liveContents();
-    std::erase_if(live, [](const std::weak_ptr<const GifPicture::Contents>& entry) { return entry.expired(); });
+    std::erase_if(live,
+                  [](const std::weak_ptr<const GifPicture::Contents>& entry) { return entry.expired(); });
     for (const std::weak_ptr<const GifPicture::Contents>& entry : live) {
         std::shared_ptr<const GifPicture::Contents> held = entry.lock();
         // The bytes up to the last frame's data give all of the block structure but a loop
@@ -34,7 +35,8 @@ std::shared_ptr<const GifPicture::Contents> sharedContents(QByteArray data, GifF
             held->data == data)
             return held;
     }
-    auto made = std::make_shared<const GifPicture::Contents>(GifPicture::Contents{std::move(data), std::move(file)});
+    auto made =
+        std::make_shared<const GifPicture::Contents>(GifPicture::Contents{std::move(data), std::move(file)});
     live.push_back(made);
     return made;
 }
@@ -105,7 +107,8 @@ const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
     if (const auto kept = pixels_.find(index); kept != pixels_.end())
         return kept->second;
     std::vector<std::uint8_t>& decoded =
-        pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_)).first->second;
+        pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_))
+            .first->second;
     decodedBytes_ += decoded.size();
     decodedOrder_.push_back(index);
     dropOldestBeyondBudget(index);
@@ -114,8 +117,7 @@ const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
 
 void GifPicture::dropOldestBeyondBudget(int keep) const {
     // Thousands of frames would otherwise all stay decoded; the oldest go first.
-    while (!decodedOrder_.empty() && decodedOrder_.front() != keep &&
-           decodedCost() > budget_) {
+    while (!decodedOrder_.empty() && decodedOrder_.front() != keep && decodedCost() > budget_) {
         const auto oldest = pixels_.find(decodedOrder_.front());
         decodedBytes_ -= oldest->second.size();
         pixels_.erase(oldest);

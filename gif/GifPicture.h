@@ -95,7 +95,7 @@ private:
 
     std::shared_ptr<const Contents> contents_;
     mutable std::unordered_map<int, std::vector<std::uint8_t>> pixels_; // the kept decoded frames
-    mutable std::deque<int> decodedOrder_;                               // the oldest decoded first
+    mutable std::deque<int> decodedOrder_;                              // the oldest decoded first
     mutable std::size_t decodedBytes_ = 0;
     std::size_t budget_ = kDecodedBudgetBytes;
     mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds

@@ -258,7 +258,8 @@ bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
 }
 } // namespace
 
-std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset, std::size_t entries) {
+std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset,
+                                 std::size_t entries) {
     std::vector<QRgb> colours(entries);
     const std::uint8_t* bytes = data.data() + offset;
     for (std::size_t i = 0; i < entries; ++i)

@@ -89,8 +89,8 @@ PictureFile readPictureFile(const QString& path, std::int64_t limit) {
             if (have > limit)
                 return refused(tooLarge(-1, limit));
             // The file grew since fstat: read on, in steps, up to one byte past the limit.
-            file.contents.resize(qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536),
-                                                                  limit + 1)));
+            file.contents.resize(
+                qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536), limit + 1)));
         }
         const ssize_t got = ::read(fd, file.contents.data() + have, std::size_t(file.contents.size() - have));
         if (got < 0) {

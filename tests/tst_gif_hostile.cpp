@@ -404,7 +404,8 @@ void GifHostileTest::keptFramesStayWithinTheBudget() {
     for (int n = 0; n < 600; ++n)
         QCOMPARE(image.Picture().framePixels(n)[5050], std::uint8_t(n % 4));
     QVERIFY(image.Picture().decodedCost() <= GifPicture::kDecodedBudgetBytes);
-    QVERIFY(image.Picture().decodedCost() >= GifPicture::kDecodedBudgetBytes - 100 * 100 - GifPicture::kKeptFrameCost);
+    QVERIFY(image.Picture().decodedCost() >=
+            GifPicture::kDecodedBudgetBytes - 100 * 100 - GifPicture::kKeptFrameCost);
     QVERIFY(!image.Picture().isFrameDecoded(0));
     QVERIFY(image.Picture().isFrameDecoded(599));
     QCOMPARE(image.Picture().framePixels(0), std::vector<std::uint8_t>(100 * 100, 0));
