@@ -295,6 +295,9 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
         throw GifError(GifErrorKind::TooLarge);
     ByteCursor cursor(data);
     parseHeader(cursor, file);
+    // A frame takes at least 11 bytes (descriptor and code size), so this many records always do:
+    // millions of tiny frames are laid down once, without copies of a growing list.
+    file.frames.reserve(cursor.remaining() / (1 + kImageDescriptorSize + 1) + 1);
     PendingControl control;
     // Blocks until the trailer; the file may end without one.
     while (cursor.has(1)) {
@@ -313,8 +316,10 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
             throw GifError(GifErrorKind::StrayByte, introducer);
         }
     }
-    // A vector grown by doubling may hold twice what it needs, for as long as the picture lives.
-    file.frames.shrink_to_fit();
+    // The room never written costs no memory, only address space; it is given back unless it is
+    // small, which spares copying the records of a picture that is nearly all frames.
+    if (file.frames.capacity() - file.frames.size() > file.frames.size() / 8)
+        file.frames.shrink_to_fit();
     return file;
 }
 
