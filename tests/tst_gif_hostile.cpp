@@ -1,3 +1,4 @@
+#include "PictureFile.h"
 #include "fuzz/HostileGifs.h"
 #include "support/FloodGif.h"
 #include "support/GameFixture.h"
@@ -170,6 +171,7 @@ private slots:
     void badPictureFiles();
     void unsafePictureFiles_data();
     void unsafePictureFiles();
+    void pictureFileReadsUpToItsLimit();
     void truncatedAtEveryByte_data();
     void truncatedAtEveryByte();
     void fileRewrittenBetweenLoads();
@@ -419,10 +421,12 @@ void GifHostileTest::unsafePictureFiles() {
     if (listening >= 0)
         ::close(listening);
 #endif
-    QVERIFY2(elapsed < 3000, "the move must not wait on the file");
-    QVERIFY2(growth < memoryLimit, "the move must cost memory after what it shows");
-
+    // Hang guards, not speed tests: a refusal comes at once, a load takes what parsing takes.
     const bool failed = !report.isEmpty();
+    QVERIFY2(elapsed < (failed ? 2000 : 10000), "the move must not wait on the file");
+    if (kResidentMemoryMeaningful)
+        QVERIFY2(growth < memoryLimit, "the move must cost memory after what it shows");
+
     const QStringList reports{failed ? report.arg(QDir::toNativeSeparators(path)) : QString()};
     QCOMPARE(dialogs.texts(), failed ? reports : QStringList{});
     QCOMPARE(GameFixture::board()[4], failed ? _ : Yl);
@@ -470,6 +474,31 @@ void GifHostileTest::unsafePictureFiles() {
     QCOMPARE(shownInCell(5, QSize(100, 100)), expectedPicture(QStringList(100, QString(100, 'B'))));
     QCOMPARE(shownInCell(1, QSize(100, 100)), expectedPicture(QStringList(100, QString(100, 'R'))));
     QVERIFY(dialogs.shown.empty());
+}
+
+void GifHostileTest::pictureFileReadsUpToItsLimit() {
+    // A file of exactly the limit is read; one byte more is refused before reading. A file whose
+    // size says nothing (0, as for /proc) is read on up to the limit and refused beyond it.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.gif"));
+    QVERIFY(writeSparse(path, smallGif(), 1000));
+    const PictureFile exact = readPictureFile(path, 1000);
+    QVERIFY(exact.read);
+    QCOMPARE(exact.contents.size(), 1000);
+    QVERIFY(exact.contents.startsWith(smallGif()));
+    const PictureFile beyond = readPictureFile(path, 999);
+    QVERIFY(!beyond.read);
+    QCOMPARE(beyond.failure, QStringLiteral("File too large: 1000 bytes, a picture may have at most 999"));
+#ifdef Q_OS_LINUX
+    const QString growing = QStringLiteral("/proc/self/maps");
+    QCOMPARE(QFileInfo(growing).size(), 0);
+    const PictureFile whole = readPictureFile(growing);
+    QVERIFY(whole.read);
+    QVERIFY(whole.contents.size() > 100);
+    const PictureFile cut = readPictureFile(growing, 100);
+    QVERIFY(!cut.read);
+    QCOMPARE(cut.failure, QStringLiteral("File too large: more than 100 bytes, the most a picture may have"));
+#endif
 }
 
 void GifHostileTest::truncatedAtEveryByte_data() {

@@ -5,6 +5,19 @@
 #include <QList>
 #include <unistd.h>
 
+// Under AddressSanitizer freed memory stays in quarantine, so resident figures say nothing there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentMemoryMeaningful = false;
+#else
+constexpr bool kResidentMemoryMeaningful = true;
+#endif
+#else
+constexpr bool kResidentMemoryMeaningful = true;
+#endif
+
 // The process's resident memory in bytes, -1 where /proc does not tell it.
 inline qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
