@@ -10,7 +10,7 @@ QString gifErrorMessage(const GifError& error) {
     case GifErrorKind::StrayByte:
         break;
     case GifErrorKind::TooLarge:
-        return QStringLiteral("Picture too large: more than 4096 × 4096 pixels to decode");
+        return QStringLiteral("Picture too large to decode");
     }
     return QStringLiteral("Stream read error");
 }

@@ -2,7 +2,9 @@
 
 #include "GifError.h"
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 // Unique over all pictures, so that a composition of one is never taken for one of another.
@@ -14,42 +16,88 @@ std::uint64_t nextGeneration() {
 std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
 }
+
+// The contents some picture still holds, so that a load of equal bytes takes them instead of a
+// copy. Pictures live on the user-interface thread, so the list needs no lock; it holds as many
+// entries as there are different pictures alive.
+std::vector<std::weak_ptr<const GifPicture::Contents>>& liveContents() {
+    static std::vector<std::weak_ptr<const GifPicture::Contents>> contents;
+    return contents;
+}
+
+std::shared_ptr<const GifPicture::Contents> sharedContents(QByteArray data, GifFile file) {
+    std::vector<std::weak_ptr<const GifPicture::Contents>>& live = liveContents();
+    std::erase_if(live,
+                  [](const std::weak_ptr<const GifPicture::Contents>& entry) { return entry.expired(); });
+    for (const std::weak_ptr<const GifPicture::Contents>& entry : live) {
+        std::shared_ptr<const GifPicture::Contents> held = entry.lock();
+        // The bytes up to the last frame's data give all of the block structure but a loop
+        // count that follows the last frame.
+        if (held && held->data.size() == data.size() && held->file.loopCount == file.loopCount &&
+            held->data == data)
+            return held;
+    }
+    auto made =
+        std::make_shared<const GifPicture::Contents>(GifPicture::Contents{std::move(data), std::move(file)});
+    live.push_back(made);
+    return made;
+}
+
+const GifFile& emptyFile() {
+    static const GifFile file;
+    return file;
+}
+
+const QByteArray& emptyBytes() {
+    static const QByteArray bytes;
+    return bytes;
+}
 } // namespace
+
+const GifFile& GifPicture::file() const {
+    return contents_ ? contents_->file : emptyFile();
+}
+
+const QByteArray& GifPicture::keptBytes() const {
+    return contents_ ? contents_->data : emptyBytes();
+}
 
 void GifPicture::clear() {
     discard();
 }
 
 void GifPicture::discard() {
-    data_.clear();
-    file_ = {};
+    contents_.reset();
     dropDecoded();
-    pixels_.clear();
     decodeArea_ = {};
     hasTransparentFrame_ = false;
     generation_ = nextGeneration();
 }
 
 void GifPicture::dropDecoded() {
-    for (std::optional<std::vector<std::uint8_t>>& kept : pixels_)
-        kept.reset();
+    pixels_.clear();
     decodedOrder_.clear();
     decodedBytes_ = 0;
+    coloursFrame_ = -1;
+    coloursOfFrame_.clear();
 }
 
 void GifPicture::load(QByteArray contents) {
     discard();
     try {
         GifFile file = parseGif(bytesOf(contents));
-        data_ = std::move(contents);
-        file_ = std::move(file);
-        pixels_.resize(file_.frames.size());
-        const GifRect screen{0, 0, file_.width, file_.height};
-        decodeArea_ = decodeAreaFor ? decodeAreaFor(file_.width, file_.height).intersected(screen) : screen;
+        // What follows the last frame's data (padding, comments, a trailer) is never read again.
+        if (file.usedBytes < std::size_t(contents.size())) {
+            contents.truncate(qsizetype(file.usedBytes));
+            contents.squeeze();
+        }
+        for (const GifFrameRecord& frame : file.frames)
+            hasTransparentFrame_ = hasTransparentFrame_ || (frame.flags & GifFrameRecord::kTransparent);
+        contents_ = sharedContents(std::move(contents), std::move(file));
+        const GifRect screen{0, 0, width(), height()};
+        decodeArea_ = decodeAreaFor ? decodeAreaFor(width(), height()).intersected(screen) : screen;
         if (decodeArea_.area() > kMaxDecodedPixels)
             throw GifError(GifErrorKind::TooLarge);
-        for (const GifFrameInfo& frame : file_.frames)
-            hasTransparentFrame_ = hasTransparentFrame_ || frame.transparentIndex >= 0;
         if (!isEmpty())
             framePixels(0);
     } catch (...) {
@@ -60,24 +108,35 @@ void GifPicture::load(QByteArray contents) {
 }
 
 const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
-    std::optional<std::vector<std::uint8_t>>& kept = pixels_.at(static_cast<std::size_t>(index));
-    if (!kept) {
-        kept = decodeFramePixels(bytesOf(data_), frame(index), decodeArea_);
-        decodedBytes_ += kept->size();
-        decodedOrder_.push_back(index);
-        // Thousands of frames would otherwise all stay decoded; the oldest go first.
-        while (decodedBytes_ > kDecodedBudgetBytes && decodedOrder_.front() != index) {
-            std::optional<std::vector<std::uint8_t>>& oldest = pixels_[std::size_t(decodedOrder_.front())];
-            decodedBytes_ -= oldest->size();
-            oldest.reset();
-            decodedOrder_.pop_front();
-        }
+    if (const auto kept = pixels_.find(index); kept != pixels_.end())
+        return kept->second;
+    std::vector<std::uint8_t>& decoded =
+        pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_))
+            .first->second;
+    decodedBytes_ += decoded.size();
+    decodedOrder_.push_back(index);
+    dropOldestBeyondBudget(index);
+    return decoded;
+}
+
+void GifPicture::dropOldestBeyondBudget(int keep) const {
+    // Thousands of frames would otherwise all stay decoded; the oldest go first.
+    while (!decodedOrder_.empty() && decodedOrder_.front() != keep && decodedCost() > budget_) {
+        const auto oldest = pixels_.find(decodedOrder_.front());
+        decodedBytes_ -= oldest->second.size();
+        pixels_.erase(oldest);
+        decodedOrder_.pop_front();
     }
-    return *kept;
+}
+
+void GifPicture::setDecodedBudget(std::size_t bytes) {
+    budget_ = bytes;
+    if (!decodedOrder_.empty())
+        dropOldestBeyondBudget(decodedOrder_.back());
 }
 
 void GifPicture::setDecodeArea(const GifRect& area) {
-    const GifRect clipped = area.intersected({0, 0, file_.width, file_.height});
+    const GifRect clipped = area.intersected({0, 0, width(), height()});
     if (clipped.isEmpty() || decodeArea_.contains(clipped) || clipped.area() > kMaxDecodedPixels)
         return;
     decodeArea_ = clipped;
@@ -85,10 +144,19 @@ void GifPicture::setDecodeArea(const GifRect& area) {
 }
 
 bool GifPicture::isFrameDecoded(int index) const {
-    return pixels_.at(static_cast<std::size_t>(index)).has_value();
+    if (index < 0 || index >= frameCount())
+        throw std::out_of_range("GifPicture::isFrameDecoded");
+    return pixels_.contains(index);
 }
 
 const std::vector<QRgb>& GifPicture::frameColours(int index) const {
-    const GifFrameInfo& info = frame(index);
-    return info.localColours.empty() ? file_.globalColours : info.localColours;
+    const GifFrameInfo info = frame(index);
+    if (info.localColourCount == 0)
+        return file().globalColours;
+    if (coloursFrame_ != index) {
+        coloursOfFrame_ =
+            gifColourTable(bytesOf(keptBytes()), info.localColoursOffset, std::size_t(info.localColourCount));
+        coloursFrame_ = index;
+    }
+    return coloursOfFrame_;
 }

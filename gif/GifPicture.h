@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // A GIF picture held in memory: empty (no frames) or an animation read from a file's bytes.
@@ -14,6 +16,8 @@
 // when it is first asked for, and kept while the kept frames fit kDecodedBudgetBytes.
 // Only the frames' pixels inside the decode area are decoded, so that a picture that declares a
 // screen of 65535 × 65535 costs no more than the part its owner can show.
+// Of the file only the bytes up to the last frame's data are kept, and pictures loaded from equal
+// contents share those bytes and their frame list: nine cells showing one piece hold it once.
 class GifPicture {
 public:
     // Takes a whole file's bytes. A file that is no readable GIF leaves the picture empty and
@@ -21,14 +25,14 @@ public:
     // (TooLarge). 0 bytes give an empty picture.
     void load(QByteArray contents);
     void clear();
-    bool isEmpty() const { return file_.frames.empty(); }
+    bool isEmpty() const { return file().frames.empty(); }
 
     // The logical screen.
-    int width() const { return file_.width; }
-    int height() const { return file_.height; }
+    int width() const { return file().width; }
+    int height() const { return file().height; }
 
-    int frameCount() const { return static_cast<int>(file_.frames.size()); }
-    const GifFrameInfo& frame(int index) const { return file_.frames.at(static_cast<std::size_t>(index)); }
+    int frameCount() const { return static_cast<int>(file().frames.size()); }
+    GifFrameInfo frame(int index) const { return file().frame(static_cast<std::size_t>(index)); }
     // The frame's colour indices inside framePixelArea(index), row by row; decoded on first use.
     // Valid until pixels of another frame are asked for, which may drop the oldest kept ones.
     const std::vector<std::uint8_t>& framePixels(int index) const;
@@ -52,31 +56,57 @@ public:
     // decode area, the part its panel shows, is far smaller.
     static constexpr std::size_t kMaxDecodedPixels = std::size_t(4096) * 4096;
     // How much the kept decoded frames may take together; the frame asked for last is always kept.
+    // Each kept frame counts its pixels and kKeptFrameCost besides, so that millions of empty
+    // frames cannot all stay kept.
     static constexpr std::size_t kDecodedBudgetBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kKeptFrameCost = 64;
     std::size_t decodedBytes() const { return decodedBytes_; }
+    // What the budget counts: the kept frames' pixels and kKeptFrameCost for each.
+    std::size_t decodedCost() const { return decodedBytes_ + decodedOrder_.size() * kKeptFrameCost; }
+    std::size_t decodedBudget() const { return budget_; }
+    // A smaller budget, for tests and the fuzzer to reach the dropping of kept frames.
+    void setDecodedBudget(std::size_t bytes);
     // The frame's delay in ms, clamped (frameDelayMs).
     int frameDelay(int index) const { return frameDelayMs(frame(index).delayCentiseconds); }
-    // The frame's own colour table, else the global one.
+    // The frame's own colour table, else the global one. Valid until the colours of another
+    // frame are asked for.
     const std::vector<QRgb>& frameColours(int index) const;
 
-    const std::vector<QRgb>& globalColours() const { return file_.globalColours; }
-    std::optional<QRgb> backgroundColour() const { return file_.backgroundColour; }
-    std::optional<int> loopCount() const { return file_.loopCount; }
+    const std::vector<QRgb>& globalColours() const { return file().globalColours; }
+    std::optional<QRgb> backgroundColour() const { return file().backgroundColour; }
+    std::optional<int> loopCount() const { return file().loopCount; }
     bool hasTransparentFrame() const { return hasTransparentFrame_; }
 
     // Changes with every load and every emptying and differs between pictures, so that a
     // composer can tell that what it composed belongs to another picture.
     std::uint64_t generation() const { return generation_; }
 
+    // The file's bytes that the picture keeps, shared with every picture of equal contents.
+    const QByteArray& keptBytes() const;
+    // Whether both pictures hold the same bytes and frame list, not copies.
+    bool sharesContentsWith(const GifPicture& other) const {
+        return contents_ && contents_ == other.contents_;
+    }
+
+    // The bytes and the block structure of one file, shared by the pictures loaded from it.
+    struct Contents {
+        QByteArray data;
+        GifFile file;
+    };
+
 private:
+    const GifFile& file() const;
     void discard();
     void dropDecoded();
+    void dropOldestBeyondBudget(int keep) const;
 
-    QByteArray data_;
-    GifFile file_;
-    mutable std::vector<std::optional<std::vector<std::uint8_t>>> pixels_;
-    mutable std::deque<int> decodedOrder_; // the kept frames, the oldest decoded first
+    std::shared_ptr<const Contents> contents_;
+    mutable std::unordered_map<int, std::vector<std::uint8_t>> pixels_; // the kept decoded frames
+    mutable std::deque<int> decodedOrder_;                              // the oldest decoded first
     mutable std::size_t decodedBytes_ = 0;
+    std::size_t budget_ = kDecodedBudgetBytes;
+    mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds
+    mutable std::vector<QRgb> coloursOfFrame_;
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
     std::uint64_t generation_ = 0;

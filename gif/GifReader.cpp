@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 GifRect GifRect::intersected(const GifRect& other) const {
     const int l = std::max(left, other.left);
@@ -45,6 +46,7 @@ public:
     std::uint8_t byte(std::size_t offset) const { return data_[at_ + offset]; }
     int word(std::size_t offset) const { return data_[at_ + offset] | data_[at_ + offset + 1] << 8; }
     const std::uint8_t* bytes(std::size_t offset) const { return data_.data() + at_ + offset; }
+    std::span<const std::uint8_t> whole() const { return data_; }
     void advance(std::size_t count) { at_ += count; }
 
 private:
@@ -66,18 +68,6 @@ bool sameLetters(const std::uint8_t* bytes, const char* expected, std::size_t co
             return false;
     }
     return true;
-}
-
-// 3 bytes per entry, red, green, blue.
-std::vector<QRgb> readColourTable(const std::uint8_t* bytes, std::size_t entries) {
-    std::vector<QRgb> colours(entries);
-    for (std::size_t i = 0; i < entries; ++i)
-        colours[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
-    return colours;
-}
-
-std::size_t colourTableEntries(std::uint8_t flags) {
-    return std::size_t(2) << (flags & kTableSizeMask);
 }
 
 // Sub-blocks: a length byte, that many bytes, again, until a length of 0. Returns false, having
@@ -116,17 +106,18 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
         streamReadError();
     const std::uint8_t flags = cursor.byte(10);
     const int backgroundIndex = cursor.byte(11);
-    const std::size_t tableSize = flags & kColourTableFlag ? 3 * colourTableEntries(flags) : 0;
+    const std::size_t tableSize = flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
     if (!cursor.has(kHeaderSize + tableSize))
         streamReadError();
     file.width = cursor.word(6);
     file.height = cursor.word(8);
     if (tableSize > 0) {
-        file.globalColours = readColourTable(cursor.bytes(kHeaderSize), tableSize / 3);
+        file.globalColours = gifColourTable(cursor.whole(), cursor.offset() + kHeaderSize, tableSize / 3);
         if (std::size_t(backgroundIndex) < file.globalColours.size())
             file.backgroundColour = file.globalColours[std::size_t(backgroundIndex)];
     }
     cursor.advance(kHeaderSize + tableSize);
+    file.usedBytes = cursor.offset();
 }
 
 // Graphic control extension, after the introducer and the label:
@@ -202,42 +193,85 @@ bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
     if (!cursor.has(kImageDescriptorSize))
         streamReadError();
     const std::uint8_t flags = cursor.byte(8);
-    const std::size_t tableSize = flags & kColourTableFlag ? 3 * colourTableEntries(flags) : 0;
+    const std::size_t tableSize = flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
     if (!cursor.has(kImageDescriptorSize + tableSize))
         streamReadError();
     if (!cursor.has(kImageDescriptorSize + tableSize + 1))
         streamReadError();
 
-    GifFrameInfo frame;
-    frame.bounds = {cursor.word(0), cursor.word(2), cursor.word(4), cursor.word(6)};
-    frame.visible = frame.bounds.intersected({0, 0, file.width, file.height});
-    frame.interlaced = flags & kInterlaceFlag;
+    GifFrameRecord frame;
+    frame.left = std::uint16_t(cursor.word(0));
+    frame.top = std::uint16_t(cursor.word(2));
+    frame.width = std::uint16_t(cursor.word(4));
+    frame.height = std::uint16_t(cursor.word(6));
+    if (flags & kInterlaceFlag)
+        frame.flags |= GifFrameRecord::kInterlaced;
     if (tableSize > 0)
-        frame.localColours = readColourTable(cursor.bytes(kImageDescriptorSize), tableSize / 3);
+        frame.flags |= GifFrameRecord::kLocalTable | (flags & kTableSizeMask);
     frame.minimumCodeSize = cursor.byte(kImageDescriptorSize + tableSize);
-    frame.delayCentiseconds = control.delayCentiseconds;
-    frame.disposal = control.disposal;
-    frame.transparentIndex = control.transparentIndex;
+    frame.delayCentiseconds = std::uint16_t(control.delayCentiseconds);
+    frame.flags |= std::uint8_t(control.disposal << GifFrameRecord::kDisposalShift);
+    if (control.transparentIndex >= 0) {
+        frame.flags |= GifFrameRecord::kTransparent;
+        frame.transparentIndex = std::uint8_t(control.transparentIndex);
+    }
     control = {};
     cursor.advance(kImageDescriptorSize + tableSize + 1);
 
-    frame.imageDataOffset = cursor.offset();
-    const bool complete = skipSubBlocks(cursor, frame.imageDataSize);
+    frame.imageDataOffset = std::uint32_t(cursor.offset());
+    std::size_t dataSize = 0;
+    const bool complete = skipSubBlocks(cursor, dataSize);
     if (!complete) {
-        frame.imageDataSize = cursor.remaining();
+        dataSize = cursor.remaining();
         cursor.advance(cursor.remaining());
     }
-    file.frames.push_back(std::move(frame));
+    frame.imageDataSize = std::uint32_t(dataSize);
+    file.frames.push_back(frame);
+    file.usedBytes = cursor.offset();
     return complete;
 }
 } // namespace
+
+std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset,
+                                 std::size_t entries) {
+    std::vector<QRgb> colours(entries);
+    const std::uint8_t* bytes = data.data() + offset;
+    for (std::size_t i = 0; i < entries; ++i)
+        colours[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
+    return colours;
+}
+
+GifFrameInfo GifFile::frame(std::size_t index) const {
+    const GifFrameRecord& record = frames.at(index);
+    GifFrameInfo frame;
+    frame.bounds = {record.left, record.top, record.width, record.height};
+    frame.visible = frame.bounds.intersected({0, 0, width, height});
+    frame.delayCentiseconds = record.delayCentiseconds;
+    frame.disposal = record.flags >> GifFrameRecord::kDisposalShift;
+    frame.transparentIndex = record.flags & GifFrameRecord::kTransparent ? record.transparentIndex : -1;
+    frame.interlaced = record.flags & GifFrameRecord::kInterlaced;
+    frame.minimumCodeSize = record.minimumCodeSize;
+    if (record.flags & GifFrameRecord::kLocalTable) {
+        frame.localColourCount = int(colourTableEntries(std::uint8_t(record.flags & GifFrameRecord::kTableBitsMask)));
+        frame.localColoursOffset = record.imageDataOffset - 1 - 3 * std::size_t(frame.localColourCount);
+    }
+    frame.imageDataOffset = record.imageDataOffset;
+    frame.imageDataSize = record.imageDataSize;
+    return frame;
+}
 
 GifFile parseGif(std::span<const std::uint8_t> data) {
     GifFile file;
     if (data.empty())
         return file;
+    // The frame records hold 32-bit offsets.
+    if (data.size() > std::numeric_limits<std::uint32_t>::max())
+        throw GifError(GifErrorKind::TooLarge);
     ByteCursor cursor(data);
     parseHeader(cursor, file);
+    // A frame takes at least 11 bytes (descriptor and code size), so this many records always do:
+    // millions of tiny frames are laid down once, without copies of a growing list.
+    file.frames.reserve(cursor.remaining() / (1 + kImageDescriptorSize + 1) + 1);
     PendingControl control;
     // Blocks until the trailer; the file may end without one.
     while (cursor.has(1)) {
@@ -256,6 +290,10 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
             throw GifError(GifErrorKind::StrayByte, introducer);
         }
     }
+    // The room never written costs no memory, only address space; it is given back unless it is
+    // small, which spares copying the records of a picture that is nearly all frames.
+    if (file.frames.capacity() - file.frames.size() > file.frames.size() / 8)
+        file.frames.shrink_to_fit();
     return file;
 }
 

@@ -38,10 +38,33 @@ struct GifFrameInfo {
     int disposal = 0; // 0 to 3 as in GIF89a; the undefined values 4 to 7 act as 0
     int transparentIndex = -1;
     bool interlaced = false;
-    std::vector<QRgb> localColours; // empty: the frame uses the global colour table
+    std::size_t localColoursOffset = 0; // the frame's own colour table in the file, 3 bytes an entry
+    int localColourCount = 0;           // 0: the frame uses the global colour table
     int minimumCodeSize = 0;
     std::size_t imageDataOffset = 0; // the first sub-block's length byte
     std::size_t imageDataSize = 0;   // up to the terminator, or to the end of a cut-short file
+};
+
+// A frame as it is kept: a tenth of the frame's description, so that a file of millions of tiny
+// frames costs about twice its size. What it leaves out is found in the file's bytes: the local
+// colour table lies just before the code size, which lies just before the image data.
+struct GifFrameRecord {
+    std::uint32_t imageDataOffset = 0;
+    std::uint32_t imageDataSize = 0;
+    std::uint16_t left = 0;
+    std::uint16_t top = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint16_t delayCentiseconds = 0;
+    std::uint8_t transparentIndex = 0;
+    std::uint8_t flags = 0; // kFrame… below
+    std::uint8_t minimumCodeSize = 0;
+
+    static constexpr std::uint8_t kTableBitsMask = 0x07; // a local table of 2 << bits entries
+    static constexpr std::uint8_t kLocalTable = 0x08;
+    static constexpr std::uint8_t kInterlaced = 0x10;
+    static constexpr std::uint8_t kTransparent = 0x20;
+    static constexpr int kDisposalShift = 6; // two bits, 0 to 3
 };
 
 // The block structure of a GIF87a or GIF89a file.
@@ -51,13 +74,21 @@ struct GifFile {
     std::vector<QRgb> globalColours;
     std::optional<QRgb> backgroundColour; // the header's background index inside the global table
     std::optional<int> loopCount;         // from a NETSCAPE2.0 or ANIMEXTS1.0 extension
-    std::vector<GifFrameInfo> frames;
+    std::vector<GifFrameRecord> frames;
+    // How much of the file's bytes the frames need: up to the end of the last frame's data.
+    std::size_t usedBytes = 0;
+
+    GifFrameInfo frame(std::size_t index) const;
 };
+
+// A colour table of entries × 3 bytes (red, green, blue) at offset in a file's bytes.
+std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset, std::size_t entries);
 
 // Reads the blocks of a whole file. Raises GifError: UnknownVersion, UnrecognizedExtension with
 // the label, TruncatedBlock where the data ends inside an image descriptor, a local colour table
 // or before a frame's code size, StrayByte for a byte where a block must begin. Image data that
-// is damaged or cut short and a missing trailer are no error. 0 bytes give no frames.
+// is damaged or cut short and a missing trailer are no error. 0 bytes give no frames. TooLarge
+// for data of 4 GB or more, whose offsets the frame records cannot hold.
 GifFile parseGif(std::span<const std::uint8_t> data);
 
 // The frame's colour indices inside frame.visible ∩ area, row by row; pixels that cannot be

@@ -95,7 +95,7 @@ void GifFramesToolTest::vastScreenEndsWithinBoundedMemory() {
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(tool.readAllStandardError()).trimmed(),
-             QStringLiteral("Picture too large: more than 4096 × 4096 pixels to decode"));
+             QStringLiteral("Picture too large to decode"));
 #endif
 }
 

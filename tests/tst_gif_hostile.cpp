@@ -1,8 +1,20 @@
+#include "PictureFile.h"
 #include "fuzz/HostileGifs.h"
+#include "support/FloodGif.h"
 #include "support/GameFixture.h"
 #include "support/GifFixtures.h"
+#include "support/ResidentMemory.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 using namespace gif_fixtures;
 using namespace hostile_gifs;
@@ -104,6 +116,33 @@ bool isCutShort(const QImage& shown, const QImage& expected) {
 
 enum class Place { File, Directory };
 
+// What stands as yellow's piece picture in the unsafe-files table.
+enum class Unsafe {
+    Pipe,            // a named pipe that no program writes
+    Socket,          // a listening local socket
+    ZeroDevice,      // a symbolic link to /dev/zero
+    RandomDevice,    // a symbolic link to /dev/urandom
+    SparseHeader,    // 2 GB, sparse, starting with a GIF header
+    PaddedBeyond,    // a valid picture followed by 500 MB of (sparse) zeros
+    PaddedWithin,    // a valid picture followed by 60 MB of (sparse) zeros
+    FrameFlood,      // a valid picture followed by 2 million empty frames, 24 MB
+    TinyThenNewGame, // a 1 × 1 piece, and a 0 × 0 one for red, then a new game
+};
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+
+// Writes the file as a picture of size bytes whose first bytes are start and the rest a hole.
+bool writeSparse(const QString& path, const QByteArray& start, qint64 size) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(start) == start.size() &&
+           file.resize(size);
+}
+
+// A 100 × 100 piece of one colour, for the game after the tiny pictures.
+QByteArray fullCellPiece(std::uint8_t index) {
+    return writeGif(gif_fixtures::pictureOf(100, 100, {solidFrame(0, 0, 100, 100, index)}));
+}
+
 // After the move at cell 5, the game goes on as the flow says: after a failed load yellow is
 // still to move and may play the same cell; then red plays cell 6.
 void goesOn(GameFixture& game, bool failed) {
@@ -122,6 +161,7 @@ void goesOn(GameFixture& game, bool failed) {
 } // namespace
 
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Unsafe)
 Q_DECLARE_METATYPE(GifRect)
 
 class GifHostileTest : public QObject {
@@ -129,6 +169,9 @@ class GifHostileTest : public QObject {
 private slots:
     void badPictureFiles_data();
     void badPictureFiles();
+    void unsafePictureFiles_data();
+    void unsafePictureFiles();
+    void pictureFileReadsUpToItsLimit();
     void truncatedAtEveryByte_data();
     void truncatedAtEveryByte();
     void fileRewrittenBetweenLoads();
@@ -250,6 +293,212 @@ void GifHostileTest::badPictureFiles() {
         QCOMPARE(shownInCell(5, picture.size()), resolved(picture, 5));
     goesOn(game, failed);
     QCOMPARE(dialogs.texts(), failed ? reports : QStringList{});
+}
+
+void GifHostileTest::unsafePictureFiles_data() {
+    // Whatever stands in res/, the move returns at once (a hang guard, not a speed test), costs
+    // memory after what it shows, and the game goes on; after tiny pictures a new game gives
+    // cells that take a click anywhere in their panels.
+    QTest::addColumn<Unsafe>("unsafe");
+    QTest::addColumn<QString>("report");     // empty: none; %1 stands for the picture's full path
+    QTest::addColumn<QImage>("picture");     // the top left of cell 5; null: nothing to see
+    QTest::addColumn<qint64>("keptBytes");   // of the file, by cell 5's picture; -1: not checked
+    QTest::addColumn<qint64>("memoryLimit"); // resident growth over the move, in bytes
+
+    const QString refused = QStringLiteral("Cannot open file \"%1\". %2.");
+    const QImage none;
+    const qint64 little = 16 * kMegabyte;
+#ifdef Q_OS_UNIX
+    QTest::addRow("named pipe no one writes")
+        << Unsafe::Pipe
+        << refused.arg(QStringLiteral("%1"), QStringLiteral("Is a named pipe, not a regular file")) << none
+        << qint64(-1) << little;
+    QTest::addRow("local socket") << Unsafe::Socket
+                                  << refused.arg(QStringLiteral("%1"),
+                                                 QStringLiteral("Is a socket, not a regular file"))
+                                  << none << qint64(-1) << little;
+    const QString device = QStringLiteral("Is a character device, not a regular file");
+    QTest::addRow("symbolic link to /dev/zero")
+        << Unsafe::ZeroDevice << refused.arg(QStringLiteral("%1"), device) << none << qint64(-1) << little;
+    QTest::addRow("symbolic link to /dev/urandom")
+        << Unsafe::RandomDevice << refused.arg(QStringLiteral("%1"), device) << none << qint64(-1) << little;
+#endif
+    const QString tooLarge = QStringLiteral("File too large: %1 bytes, a picture may have at most 67108864");
+    QTest::addRow("2 GB sparse file with a GIF header")
+        << Unsafe::SparseHeader << refused.arg(QStringLiteral("%1"), tooLarge.arg(2048 * kMegabyte)) << none
+        << qint64(-1) << little;
+    QTest::addRow("valid picture and 500 MB of padding")
+        << Unsafe::PaddedBeyond
+        << refused.arg(QStringLiteral("%1"), tooLarge.arg(smallGif().size() + 500 * kMegabyte)) << none
+        << qint64(-1) << little;
+    // Read whole, but only the picture's bytes up to its last frame's data are kept.
+    QTest::addRow("valid picture and 60 MB of padding")
+        << Unsafe::PaddedWithin << QString() << smallPicture() << qint64(smallGif().size() - 1) << little;
+    // 24 MB of file: 48 MB of frame records and the file's bytes, where each frame once took 130 bytes.
+    QTest::addRow("2 million empty frames")
+        << Unsafe::FrameFlood << QString() << smallPicture()
+        << qint64(frameFlood(smallGif(), 2000000).size() - 1) << 120 * kMegabyte;
+    QTest::addRow("1 x 1 and 0 x 0 pieces, then a new game")
+        << Unsafe::TinyThenNewGame << QString() << expectedPicture({"B"}) << qint64(-1) << little;
+}
+
+void GifHostileTest::unsafePictureFiles() {
+    QFETCH(Unsafe, unsafe);
+    QFETCH(QString, report);
+    QFETCH(QImage, picture);
+    QFETCH(qint64, keptBytes);
+    QFETCH(qint64, memoryLimit);
+    GameFixture game;
+    ScriptedDialogs dialogs;
+    const QString path = QDir(game.folder()).filePath(QStringLiteral("res/003.gif"));
+    const QByteArray name = QFile::encodeName(path);
+    game.removePicture(QStringLiteral("003"));
+    game.writePicture(QStringLiteral("032"), smallGif());
+#ifdef Q_OS_UNIX
+    int listening = -1;
+#endif
+    switch (unsafe) {
+#ifdef Q_OS_UNIX
+    case Unsafe::Pipe:
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        break;
+    case Unsafe::Socket: {
+        listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(std::size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        QCOMPARE(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(listening, 1), 0);
+        break;
+    }
+    case Unsafe::ZeroDevice:
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        break;
+    case Unsafe::RandomDevice:
+        QVERIFY(QFile::link(QStringLiteral("/dev/urandom"), path));
+        break;
+#else
+    case Unsafe::Pipe:
+    case Unsafe::Socket:
+    case Unsafe::ZeroDevice:
+    case Unsafe::RandomDevice:
+        QSKIP("no named pipes, sockets or devices here");
+#endif
+    case Unsafe::SparseHeader:
+        QVERIFY(writeSparse(path, QByteArray("GIF89a\x04\x00\x03\x00\x00\x00\x00", 13), 2048 * kMegabyte));
+        break;
+    case Unsafe::PaddedBeyond:
+        QVERIFY(writeSparse(path, smallGif(), smallGif().size() + 500 * kMegabyte));
+        break;
+    case Unsafe::PaddedWithin:
+        QVERIFY(writeSparse(path, smallGif(), smallGif().size() + 60 * kMegabyte));
+        break;
+    case Unsafe::FrameFlood:
+        game.writePicture(QStringLiteral("003"), frameFlood(smallGif(), 2000000));
+        break;
+    case Unsafe::TinyThenNewGame:
+        game.writePicture(QStringLiteral("003"),
+                          writeGif(gif_fixtures::pictureOf(1, 1, {solidFrame(0, 0, 1, 1, 2)})));
+        game.writePicture(QStringLiteral("032"),
+                          writeGif(gif_fixtures::pictureOf(0, 0, {solidFrame(0, 0, 2, 2, 1)})));
+        break;
+    }
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    GameFixture::chooseSide(0);
+    QCoreApplication::processEvents();
+
+    const qint64 before = residentBytes();
+    QElapsedTimer timer;
+    timer.start();
+    GameFixture::click(5);
+    const qint64 elapsed = timer.elapsed();
+    const qint64 growth = residentBytes() - before;
+    qInfo("the move took %lld ms, resident memory %+.1f MB", static_cast<long long>(elapsed),
+          inMegabytes(growth));
+#ifdef Q_OS_UNIX
+    if (listening >= 0)
+        ::close(listening);
+#endif
+    // Hang guards, not speed tests: a refusal comes at once, a load takes what parsing takes.
+    const bool failed = !report.isEmpty();
+    QVERIFY2(elapsed < (failed ? 2000 : 10000), "the move must not wait on the file");
+    if (kResidentMemoryMeaningful)
+        QVERIFY2(growth < memoryLimit, "the move must cost memory after what it shows");
+
+    const QStringList reports{failed ? report.arg(QDir::toNativeSeparators(path)) : QString()};
+    QCOMPARE(dialogs.texts(), failed ? reports : QStringList{});
+    QCOMPARE(GameFixture::board()[4], failed ? _ : Yl);
+    TRxGIFAnimator* view = Form1->cellView(5);
+    QCOMPARE(view->Image().Empty(), failed);
+    if (failed)
+        QCOMPARE(view->size(), QSize(100, 100));
+    if (!picture.isNull())
+        QCOMPARE(shownInCell(5, picture.size()), resolved(picture, 5));
+    if (keptBytes >= 0)
+        QCOMPARE(view->Image().Picture().keptBytes().size(), keptBytes);
+
+    if (unsafe != Unsafe::TinyThenNewGame) {
+        if (failed)
+            QVERIFY(QFile::remove(path));
+        goesOn(game, failed);
+        QCOMPARE(dialogs.texts(), failed ? reports : QStringList{});
+        return;
+    }
+
+    // Red's 0 × 0 piece in cell 1; the views take the pictures' sizes, as loading says.
+    GameFixture::click(1);
+    QCOMPARE(GameFixture::board(), (CellStates{Rd, _, _, _, Yl, _, _, _, _}));
+    QCOMPARE(view->geometry(), QRect(0, 0, 1, 1));
+    QCOMPARE(Form1->cellView(1)->geometry(), QRect(0, 0, 0, 0));
+    QList<QRect> designed;
+    for (int cell = 1; cell <= kCellCount; ++cell)
+        designed << Form1->cellView(cell)->geometry();
+    Form1->Button4->click();
+    game.writePicture(QStringLiteral("003"), fullCellPiece(2));
+    game.writePicture(QStringLiteral("032"), fullCellPiece(0));
+    GameFixture::chooseSide(0);
+    // The emptied views reach their panels' edges again; the others keep their bounds.
+    for (int cell = 1; cell <= kCellCount; ++cell) {
+        const QRect expected = cell == 1 || cell == 5 ? QRect(0, 0, 100, 100) : designed[cell - 1];
+        QCOMPARE(Form1->cellView(cell)->geometry(), expected);
+    }
+    // Clicks at the far corners of the panels, by the mouse, place the next pieces, which fill the cells.
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    for (const auto& [cell, corner] : {std::pair{5, QPoint(99, 99)}, std::pair{1, QPoint(99, 99)}}) {
+        QTest::mouseClick(Form1->windowHandle(), Qt::LeftButton, {},
+                          Form1->cellPanel(cell)->mapTo(Form1, corner));
+    }
+    QCOMPARE(GameFixture::board(), (CellStates{Rd, _, _, _, Yl, _, _, _, _}));
+    QCOMPARE(shownInCell(5, QSize(100, 100)), expectedPicture(QStringList(100, QString(100, 'B'))));
+    QCOMPARE(shownInCell(1, QSize(100, 100)), expectedPicture(QStringList(100, QString(100, 'R'))));
+    QVERIFY(dialogs.shown.empty());
+}
+
+void GifHostileTest::pictureFileReadsUpToItsLimit() {
+    // A file of exactly the limit is read; one byte more is refused before reading. A file whose
+    // size says nothing (0, as for /proc) is read on up to the limit and refused beyond it.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("picture.gif"));
+    QVERIFY(writeSparse(path, smallGif(), 1000));
+    const PictureFile exact = readPictureFile(path, 1000);
+    QVERIFY(exact.read);
+    QCOMPARE(exact.contents.size(), 1000);
+    QVERIFY(exact.contents.startsWith(smallGif()));
+    const PictureFile beyond = readPictureFile(path, 999);
+    QVERIFY(!beyond.read);
+    QCOMPARE(beyond.failure, QStringLiteral("File too large: 1000 bytes, a picture may have at most 999"));
+#ifdef Q_OS_LINUX
+    const QString growing = QStringLiteral("/proc/self/maps");
+    QCOMPARE(QFileInfo(growing).size(), 0);
+    const PictureFile whole = readPictureFile(growing);
+    QVERIFY(whole.read);
+    QVERIFY(whole.contents.size() > 100);
+    const PictureFile cut = readPictureFile(growing, 100);
+    QVERIFY(!cut.read);
+    QCOMPARE(cut.failure, QStringLiteral("File too large: more than 100 bytes, the most a picture may have"));
+#endif
 }
 
 void GifHostileTest::truncatedAtEveryByte_data() {
@@ -403,8 +652,9 @@ void GifHostileTest::keptFramesStayWithinTheBudget() {
     image.LoadFromData(writeGif(gif_fixtures::pictureOf(100, 100, frames)));
     for (int n = 0; n < 600; ++n)
         QCOMPARE(image.Picture().framePixels(n)[5050], std::uint8_t(n % 4));
-    QVERIFY(image.Picture().decodedBytes() <= GifPicture::kDecodedBudgetBytes);
-    QVERIFY(image.Picture().decodedBytes() >= GifPicture::kDecodedBudgetBytes - 100 * 100);
+    QVERIFY(image.Picture().decodedCost() <= GifPicture::kDecodedBudgetBytes);
+    QVERIFY(image.Picture().decodedCost() >=
+            GifPicture::kDecodedBudgetBytes - 100 * 100 - GifPicture::kKeptFrameCost);
     QVERIFY(!image.Picture().isFrameDecoded(0));
     QVERIFY(image.Picture().isFrameDecoded(599));
     QCOMPARE(image.Picture().framePixels(0), std::vector<std::uint8_t>(100 * 100, 0));

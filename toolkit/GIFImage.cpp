@@ -2,26 +2,21 @@
 
 #include "Exceptions.h"
 #include "GifError.h"
+#include "PictureFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 
 namespace {
-// Reads a whole file, raising EFOpenError "Cannot open file "<full path>". <reason>".
+// Reads a whole file, raising EFOpenError "Cannot open file "<full path>". <reason>": also for a
+// pipe, socket, device or directory in its place and for a file beyond the size limit, which
+// are refused before anything is read, so the picture stays as it was.
 QByteArray readWholeFile(const QString& path) {
-    const QString fullPath = QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
-    QFile file(path);
-    QString reason;
-    if (QFileInfo(path).isDir())
-        reason = QString::fromLocal8Bit(std::strerror(EISDIR));
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = file.errorString();
-    if (!reason.isEmpty())
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, reason));
-    return file.readAll();
+    PictureFile file = readPictureFile(path);
+    if (!file.read) {
+        const QString fullPath = QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, file.failure));
+    }
+    return std::move(file.contents);
 }
 
 // The reader's errors as the toolkit's exceptions: a cut-off block is the stream's read error.
@@ -42,6 +37,8 @@ void TGIFImage::LoadFromData(const QByteArray& contents) {
 
 void TGIFImage::Clear() {
     picture_.clear();
+    if (OnClear)
+        OnClear();
     changed();
 }
 

@@ -34,6 +34,8 @@ public:
 
     // Called after every change of the picture, for the view that shows it.
     std::function<void()> OnChange;
+    // Called by Clear once the picture is dropped, before OnChange: emptying, not a failed load.
+    std::function<void()> OnClear;
 
 private:
     void take(QByteArray contents);

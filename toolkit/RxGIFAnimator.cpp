@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
@@ -15,6 +16,14 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     installToolkitAccessibility();
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
+    // A view that took a tiny picture's size would stay a dead spot in its cell for every later
+    // game, so emptying a view that has shown a picture grows it, never shrinks it, to reach its
+    // panel's right and bottom edges from where it stands: a view of its panel's size keeps it,
+    // one of 1 × 1 or 0 × 0 fills the cell again. A view that never showed one keeps its bounds.
+    image_.OnClear = [this] {
+        if (hasShownPicture_)
+            reachPanelEdges();
+    };
     // Only what the view can show of a picture is decoded; a load gives it the picture's size.
     image_.Picture().decodeAreaFor = [this](int width, int height) {
         return shownArea(AutoSize ? QSize(width, height) : size(), width, height);
@@ -30,10 +39,11 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
 void TRxGIFAnimator::pictureChanged() {
     composer_.forget();
     if (image_.Empty()) {
-        // Emptying keeps the size and the timer.
+        // Emptying and a failed load keep the size and the timer.
         currentFrame_ = -1;
     } else {
         currentFrame_ = 0;
+        hasShownPicture_ = true;
         if (image_.FrameCount() < 2)
             frameTimer_.stop();
         else if (!frameTimer_.isActive())
@@ -44,6 +54,13 @@ void TRxGIFAnimator::pictureChanged() {
     }
     updateOpaqueness();
     update();
+}
+
+void TRxGIFAnimator::reachPanelEdges() {
+    if (!parentWidget())
+        return;
+    const QSize panel = parentWidget()->size();
+    resize(std::max(width(), panel.width() - x()), std::max(height(), panel.height() - y()));
 }
 
 void TRxGIFAnimator::updateOpaqueness() {

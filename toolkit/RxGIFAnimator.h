@@ -42,6 +42,8 @@ protected:
 
 private:
     void pictureChanged();
+    // Grows the view to its panel's right and bottom edges; never shrinks it.
+    void reachPanelEdges();
     void frameStep();
     // The part of the view that its panel shows.
     QRect visibleInParent() const;
@@ -60,4 +62,5 @@ private:
     int currentFrame_ = -1;
     GifComposer composer_;
     bool pressed_ = false;
+    bool hasShownPicture_ = false;
 };

@@ -1,24 +1,46 @@
 // The GIF reader and the composition over any bytes: a load either works or raises one of the
 // reader's messages, and composing its frames in any order gives what composing them afresh gives.
+// The same bytes also go through a picture file on disk, and through a picture whose decoded-frame
+// budget is so small that frames are dropped and decoded again in turn.
 // Built with libFuzzer by tools/fuzz.sh, and with a replaying main as the test fuzz_regressions.
+// GIF_FUZZ_FAST=1 in the environment takes fewer composition steps, for many more small inputs.
 
 #include "GifCompose.h"
 #include "GifError.h"
 #include "GifPicture.h"
+#include "PictureFile.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr QRgb kWindow = 0xfff0f0f0;
 // Enough steps to loop an animation and meet every disposal, few enough to stay quick.
 constexpr int kMaxSteps = 400;
+constexpr int kFastMaxSteps = 16;
 constexpr int kComparedFrames = 12;
+constexpr int kFastComparedFrames = 3;
+// In fast mode the view's part is smaller: composing and comparing it is most of an input's time.
+constexpr int kCellSide = 100;
+constexpr int kFastCellSide = 40;
+// The frames whose pixels are compared between a picture of the whole budget and one of a tiny one.
+constexpr int kBudgetFrames = 64;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "gif fuzz target: %s\n", what);
     std::abort();
+}
+
+bool fastMode() {
+    static const bool fast = [] {
+        const char* value = std::getenv("GIF_FUZZ_FAST");
+        return value && *value && *value != '0';
+    }();
+    return fast;
 }
 
 bool isReaderMessage(const QString& message) {
@@ -32,11 +54,12 @@ bool isReaderMessage(const QString& message) {
 void composeAll(const GifPicture& image, const GifRect& area) {
     const int frames = image.frameCount();
     GifComposer composer;
-    const int steps = std::min(kMaxSteps, 2 * frames);
+    const int steps = std::min(fastMode() ? kFastMaxSteps : kMaxSteps, 2 * frames);
+    const int compared = fastMode() ? kFastComparedFrames : kComparedFrames;
     for (int step = 0; step < steps; ++step) {
         const int index = step % frames;
         const GifCanvas& stepped = composer.compose(image, index, area, kWindow);
-        if (index < kComparedFrames) {
+        if (index < compared && (!fastMode() || step < frames)) {
             GifCanvas fresh;
             composeFrame(image, index, area, kWindow, fresh);
             if (fresh.area != stepped.area || fresh.pixels != stepped.pixels)
@@ -47,13 +70,68 @@ void composeAll(const GifPicture& image, const GifRect& area) {
     composer.compose(image, frames - 1, area, kWindow);
     composer.compose(image, std::min(frames - 1, 1), area, kWindow);
 }
+
+// A picture whose budget holds about one small frame: asking for the frames in turn, and then
+// back, drops kept ones and decodes them again, with the same pixels as a picture that keeps all.
+void decodeWithinATinyBudget(const QByteArray& bytes, const GifPicture& whole, std::size_t budget) {
+    GifPicture tiny;
+    tiny.decodeAreaFor = whole.decodeAreaFor;
+    tiny.setDecodedBudget(budget);
+    tiny.load(bytes);
+    if (!tiny.sharesContentsWith(whole))
+        fail("equal contents are held twice");
+    const int frames = std::min(whole.frameCount(), kBudgetFrames);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int n = 0; n < frames; ++n) {
+            const int index = pass == 0 ? n : frames - 1 - n;
+            if (tiny.framePixels(index) != whole.framePixels(index))
+                fail("a frame decoded again differs");
+            if (!tiny.isFrameDecoded(index))
+                fail("the frame asked for last was dropped");
+            if (tiny.decodedCost() > budget &&
+                tiny.decodedCost() > tiny.framePixels(index).size() + GifPicture::kKeptFrameCost)
+                fail("kept frames beyond the budget");
+        }
+}
+
+// The bytes through a picture file: read back whole, and refused once the limit is below them.
+// The file stays open for writing and is rewritten in place; in shared memory where there is
+// some, since truncating and closing a file on disk at every input writes it out.
+void readThroughAFile(const QByteArray& bytes) {
+    static const QString name = [] {
+        const QString folder =
+            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        return folder + QStringLiteral("/gif-fuzz-%1.gif").arg(::getpid());
+    }();
+    static const int fd = [] {
+        const int opened =
+            ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (opened < 0)
+            fail("cannot write the picture file");
+        std::atexit([] { ::unlink(QFile::encodeName(name).constData()); });
+        return opened;
+    }();
+    if (::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) != bytes.size() ||
+        ::ftruncate(fd, bytes.size()) != 0)
+        fail("cannot write the picture file");
+    const PictureFile whole = readPictureFile(name);
+    if (!whole.read || whole.contents != bytes)
+        fail("a picture file read back differs");
+    if (!bytes.isEmpty()) {
+        const PictureFile cut = readPictureFile(name, bytes.size() - 1);
+        if (cut.read || !cut.failure.startsWith(QStringLiteral("File too large")))
+            fail("a picture file beyond the limit was read");
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    readThroughAFile(bytes);
     GifPicture image;
     // As a cell view: its panel shows the top left 100 × 100 of the picture.
-    image.decodeAreaFor = [](int, int) { return GifRect{0, 0, 100, 100}; };
+    const int cell = fastMode() ? kFastCellSide : kCellSide;
+    image.decodeAreaFor = [cell](int, int) { return GifRect{0, 0, cell, cell}; };
     try {
         image.load(bytes);
     } catch (const GifError& error) {
@@ -63,9 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("a failed load kept frames");
         return 0;
     }
+    if (image.keptBytes().size() > bytes.size() || bytes.left(image.keptBytes().size()) != image.keptBytes())
+        fail("the kept bytes are not the file's beginning");
     if (image.isEmpty() || image.width() == 0 || image.height() == 0)
         return 0;
-    composeAll(image, {0, 0, 100, 100});
+    // The budget: from a few bytes to a few frames of the data's choosing.
+    decodeWithinATinyBudget(bytes, image, 1 + std::size_t(data[0] ^ data[size - 1]) * 8);
+    composeAll(image, {0, 0, cell, cell});
     // A view that moved: a part in the middle of the screen, of a size the data chooses.
     const int side = 1 + data[size - 1] % 64;
     const GifRect middle{image.width() / 2, image.height() / 2, side, side};

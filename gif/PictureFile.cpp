@@ -1,0 +1,128 @@
+#include "PictureFile.h"
+
+#include <QFile>
+#include <QtGlobal>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QFileInfo>
+#endif
+
+namespace {
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString tooLarge(std::int64_t size, std::int64_t limit) {
+    if (size > limit)
+        return QStringLiteral("File too large: %1 bytes, a picture may have at most %2").arg(size).arg(limit);
+    return QStringLiteral("File too large: more than %1 bytes, the most a picture may have").arg(limit);
+}
+
+PictureFile refused(QString failure) {
+    PictureFile file;
+    file.failure = std::move(failure);
+    return file;
+}
+
+#ifdef Q_OS_UNIX
+// What stands in place of a picture, for the message; empty for a regular file.
+QString notRegular(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return systemText(EISDIR);
+    if (S_ISFIFO(mode))
+        return QStringLiteral("Is a named pipe, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("Is a socket, not a regular file");
+    if (S_ISCHR(mode))
+        return QStringLiteral("Is a character device, not a regular file");
+    if (S_ISBLK(mode))
+        return QStringLiteral("Is a block device, not a regular file");
+    return QStringLiteral("Is not a regular file");
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+#endif
+} // namespace
+
+#ifdef Q_OS_UNIX
+PictureFile readPictureFile(const QString& path, std::int64_t limit) {
+    const QByteArray name = QFile::encodeName(path);
+    // Without O_NONBLOCK, opening a pipe waits for a writer for ever; a regular file reads the same.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat status;
+        // A socket cannot be opened at all; say what it is rather than "No such device".
+        if (error == ENXIO && ::stat(name.constData(), &status) == 0 && S_ISSOCK(status.st_mode))
+            return refused(notRegular(status.st_mode));
+        return refused(systemText(error));
+    }
+    const Descriptor closing{fd};
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return refused(systemText(errno));
+    if (const QString what = notRegular(status.st_mode); !what.isEmpty())
+        return refused(what);
+    if (status.st_size > limit)
+        return refused(tooLarge(status.st_size, limit));
+
+    PictureFile file;
+    // One byte beyond the limit tells a file that grew past it while being read.
+    const std::int64_t wanted = std::max<std::int64_t>(status.st_size, 0) + 1;
+    file.contents.resize(qsizetype(std::min(wanted, limit + 1)));
+    std::int64_t have = 0;
+    while (true) {
+        if (have == file.contents.size()) {
+            if (have > limit)
+                return refused(tooLarge(-1, limit));
+            // The file grew since fstat: read on, in steps, up to one byte past the limit.
+            file.contents.resize(
+                qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536), limit + 1)));
+        }
+        const ssize_t got = ::read(fd, file.contents.data() + have, std::size_t(file.contents.size() - have));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return refused(systemText(errno));
+        }
+        if (got == 0)
+            break;
+        have += got;
+    }
+    file.contents.resize(qsizetype(have));
+    file.read = true;
+    return file;
+}
+#else
+PictureFile readPictureFile(const QString& path, std::int64_t limit) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return refused(systemText(EISDIR));
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return refused(source.errorString());
+    if (!info.isFile() || source.isSequential())
+        return refused(QStringLiteral("Is not a regular file"));
+    if (source.size() > limit)
+        return refused(tooLarge(source.size(), limit));
+    PictureFile file;
+    file.contents = source.read(limit + 1);
+    if (file.contents.size() > limit)
+        return refused(tooLarge(-1, limit));
+    file.read = true;
+    return file;
+}
+#endif

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real program under a real X server with hostile files in place of a piece picture: a named
+# pipe that no program writes, and symbolic links to /dev/zero and /dev/urandom. Each time the
+# move must show the error box within 3 s, the program must stay small, the close box must still
+# end it, and the exit code must be 0. Starts its own Xvfb on a free display and cleans up.
+# Usage: hostile_files.sh TARVELON PICTURE_WRITER
+set -euo pipefail
+
+game=$(realpath "$1")
+picture_writer=$(realpath "$2")
+
+for tool in xdotool xwininfo xprop mkfifo; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
+done
+
+# shellcheck source=tools/display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/display.sh"
+work=$display_work
+game_pid=""
+cleanup() {
+    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    display_cleanup
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+display_start 1024x768 || fail "no X server"
+display_start_window_manager || fail "no window manager"
+
+mkdir -p "$work/run"
+"$picture_writer" "$work/run" || fail "cannot write the pictures"
+
+main_window=""
+left=0
+top=0
+frame_left=0
+frame_top=0
+start_game() {
+    (cd "$work/run" && exec "$game") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    main_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1) ||
+        fail "the main window did not appear"
+    wait_until 10 active_is "Тарвелон 1.1" || fail "the main window did not become active"
+    local geometry extents
+    geometry=$(xwininfo -id "$main_window")
+    left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+    top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+    extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r frame_left _ frame_top _ <<<"$extents"
+}
+
+active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+
+expect_exit_code() {
+    wait_until 15 game_ended || fail "the game did not end ($1)"
+    local code=0
+    wait "$game_pid" || code=$?
+    game_pid=""
+    [ "$code" -eq "$2" ] || fail "exit code $code, expected $2 ($1): $(cat "$work/game.log")"
+    echo "ok: $1 ends with exit code $code"
+}
+
+answer() {
+    xdotool key --clearmodifiers "$1"
+    wait_until 10 sh -c "! xdotool getactivewindow getwindowname | grep -qx '$2'" || fail "the box stayed open"
+}
+
+# The game's resident memory in MB.
+resident_mb() { awk '/^VmRSS:/ {print int($2 / 1024)}' "/proc/$game_pid/status"; }
+
+click_at() { xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1; }
+cell_centre_x() { echo $((24 + ($1 - 1) % 3 * 112 + 50)); }
+cell_centre_y() { echo $((24 + ($1 - 1) / 3 * 112 + 50)); }
+click_cell() { click_at "$(cell_centre_x "$1")" "$(cell_centre_y "$1")"; }
+choose_yellow() { click_at 416 43; }
+choose_red() { click_at 416 62; }
+close_box() { xdotool mousemove --sync $((left - frame_left + 590 - 11)) $((top - frame_top + frame_top / 2)) click 1; }
+
+# The error report's caption is the application title, formed from the program file's name.
+program_name=$(basename "$game")
+program_name=${program_name%%.*}
+application_title="${program_name:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${program_name:1}")"
+
+# Puts what make_hostile leaves at res/NAME.gif, plays that piece into cell 5, expects the error
+# box within 3 s, answers it, then closes the window by its close box.
+hostile_move() {
+    local what=$1 name=$2 side=$3
+    shift 3
+    rm -f "$work/run/res/$name.gif"
+    "$@" "$work/run/res/$name.gif"
+    start_game
+    "choose_$side"
+    local started=$SECONDS
+    click_cell 5
+    wait_until 3 active_is "$application_title" ||
+        fail "$what: no error box within 3 s; active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
+    local memory
+    memory=$(resident_mb)
+    [ "$memory" -lt 300 ] || fail "$what: the game holds $memory MB"
+    echo "ok: $what: the error box within $((SECONDS - started)) s, the game holds $memory MB"
+    answer Return "$application_title"
+    wait_until 5 active_is "Тарвелон 1.1" || fail "$what: the main window did not come back"
+    close_box
+    expect_exit_code "$what, then the close box" 0
+}
+
+make_pipe() { mkfifo "$1"; }
+link_zero() { ln -s /dev/zero "$1"; }
+link_random() { ln -s /dev/urandom "$1"; }
+
+echo "--- a named pipe that no program writes as yellow's piece"
+hostile_move "a named pipe" 003 yellow make_pipe
+echo "--- /dev/zero as yellow's piece"
+hostile_move "a link to /dev/zero" 003 yellow link_zero
+echo "--- /dev/urandom as red's piece"
+hostile_move "a link to /dev/urandom" 032 red link_random
