@@ -286,6 +286,9 @@ void GifHostileTest::badPictureFiles() {
         report.contains(QStringLiteral("%1")) ? report.arg(QDir::toNativeSeparators(path)) : report};
     QCOMPARE(dialogs.texts(), failed ? reports : QStringList{});
     QCOMPARE(GameFixture::board(), (CellStates{_, _, _, _, failed ? _ : Yl, _, _, _, _}));
+    // A failed load ends the reaction before anything else: yellow is still to move.
+    QCOMPARE(sideToMove, failed ? cell::kYellow : cell::kRed);
+    QCOMPARE(Form1->StatusBar1->panelText(0), QStringLiteral("Жёлтые начинают! Поехали!"));
     TRxGIFAnimator* view = Form1->cellView(5);
     QCOMPARE(view->size(), viewSize);
     QCOMPARE(view->Image().Empty(), failed || contents.isEmpty());

@@ -93,9 +93,9 @@ void ViewCellsTest::piecesAnimateAndKeepTheirSizeAfterReset() {
 }
 
 void ViewCellsTest::unreadablePictures_data() {
-    // A picture that opens but cannot be read ends the reaction with the reader's message:
-    // a piece picture leaves the cell empty and the side to move; a winning picture leaves the
-    // move done, the status text as it was and no prompt. 0 bytes are no error.
+    // A winning picture that opens but cannot be read ends the reaction with the reader's
+    // message: the move stays done, the status text as it was and no prompt; 0 bytes are no
+    // error. (A bad piece picture, and every other bad file, is in gif_hostile's table.)
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QList<int>>("moves");
@@ -103,23 +103,7 @@ void ViewCellsTest::unreadablePictures_data() {
     QTest::addColumn<CellStates>("board");
     QTest::addColumn<QList<int>>("cellsWithPictures");
     QTest::addColumn<QString>("status");
-    const QList<int> oneMove = {5};
     const QList<int> yellowTopRow = {1, 4, 2, 5, 3};
-    QTest::addRow("piece picture not a GIF")
-        << QStringLiteral("003") << QByteArray("This is not a picture at all") << oneMove
-        << QStringList{QStringLiteral("Unknown GIF version.")} << CellStates{} << QList<int>{}
-        << kYellowStarts;
-    QTest::addRow("piece picture with an unknown extension")
-        << QStringLiteral("003")
-        << writeGif(pictureOf(2, 2, {solidFrame(0, 0, 2, 2, 1)})).insert(25, bytesOf({0x21, 0x2a, 0x00}))
-        << oneMove << QStringList{QStringLiteral("Unrecognized extension block: 2a.")} << CellStates{}
-        << QList<int>{} << kYellowStarts;
-    QTest::addRow("piece picture cut in a descriptor")
-        << QStringLiteral("003") << cutInDescriptor() << oneMove
-        << QStringList{QStringLiteral("Stream read error.")} << CellStates{} << QList<int>{} << kYellowStarts;
-    QTest::addRow("piece picture of 0 bytes")
-        << QStringLiteral("003") << QByteArray() << oneMove << QStringList{}
-        << CellStates{_, _, _, _, Yl, _, _, _, _} << QList<int>{} << kYellowStarts;
     const CellStates line{Yl, Yl, Yl, Rd, Rd, _, _, _, _};
     QTest::addRow("winning picture not a GIF") << QStringLiteral("076") << QByteArray("JFIF") << yellowTopRow
                                                << QStringList{QStringLiteral("Unknown GIF version.")} << line
