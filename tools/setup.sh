@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core fonts-fantasque-sans
-    xvfb xauth xdotool x11-utils openbox wmctrl
+    xvfb xauth xdotool x11-utils x11-apps openbox wmctrl
     desktop-file-utils dpkg-dev file
     clang libclang-rt-14-dev
 )
