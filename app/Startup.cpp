@@ -39,13 +39,17 @@ TShowCommand startupShowCommand() {
 
 namespace {
 // A request to stop from the system closes the main window, as its close box does: the running
-// handler finishes, an open modal dialog ends as if cancelled, and shutdown follows.
+// handler finishes, an open modal dialog ends as if cancelled, and shutdown follows. Ending the
+// message loop ends every modal loop in it; a dialog open before the loop runs (the report of an
+// error in the creation handler) is closed here, and start-up then ends at once.
 std::unique_ptr<TerminationSignals> closeMainWindowOnTerminationSignals(TApplication& application) {
     return std::make_unique<TerminationSignals>([&application](int) {
         if (TForm* main = application.MainForm())
             main->Close();
         else
             application.Terminate();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
     });
 }
 } // namespace

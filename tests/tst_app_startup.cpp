@@ -163,6 +163,7 @@ void ShellTest::terminationSignalEndsTheProgramAsClosingDoes_data() {
         QTest::addRow("%s while a question is open", name) << signal << "question";
         QTest::addRow("%s while a form is shown modally", name) << signal << "modal form";
     }
+    QTest::addRow("while the start-up's error report is open") << int(SIGTERM) << "start-up report";
     QTest::addRow("two signals at once") << int(SIGTERM) << "twice";
 }
 
@@ -172,8 +173,10 @@ void ShellTest::terminationSignalEndsTheProgramAsClosingDoes() {
     QFETCH(int, signal);
     QFETCH(QString, during);
     std::signal(signal, SIG_DFL);
+    MainTestForm::failInCreateHandler = during == QLatin1String("start-up report");
     TApplication application;
     // Raises the signal once the modal window is on the screen.
+    bool leftOpen = false;
     QTimer raiseWhenShown;
     QObject::connect(&raiseWhenShown, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -181,34 +184,52 @@ void ShellTest::terminationSignalEndsTheProgramAsClosingDoes() {
             return;
         raiseWhenShown.stop();
         std::raise(signal);
+        // A dialog the signal left open is answered here, so that the test fails instead of hanging.
+        QTimer::singleShot(5000, modal, [&leftOpen, modal] {
+            leftOpen = true;
+            modal->close();
+        });
     });
-    onceTheLoopRuns([&] {
-        if (during == QLatin1String("question")) {
-            raiseWhenShown.start(10);
-            const int answer = ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?"));
-            journal << QStringLiteral("question answered %1").arg(answer == mrYes ? "Yes" : "No");
-        } else if (during == QLatin1String("modal form")) {
-            raiseWhenShown.start(10);
-            aboutForm->ShowModal();
+    // The loop never runs when the signal comes during start-up.
+    if (MainTestForm::failInCreateHandler)
+        raiseWhenShown.start(10);
+    else
+        onceTheLoopRuns([&] {
+            if (during == QLatin1String("question")) {
+                raiseWhenShown.start(10);
+                const int answer = ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?"));
+                journal << QStringLiteral("question answered %1").arg(answer == mrYes ? "Yes" : "No");
+            } else if (during == QLatin1String("modal form")) {
+                raiseWhenShown.start(10);
+                aboutForm->ShowModal();
+                journal << QStringLiteral("modal form closed, %1")
+                               .arg(aboutForm->isVisible() ? "shown" : "hidden");
+            } else {
+                std::raise(signal);
+                if (during == QLatin1String("twice"))
+                    std::raise(SIGHUP);
+            }
             journal
-                << QStringLiteral("modal form closed, %1").arg(aboutForm->isVisible() ? "shown" : "hidden");
-        } else {
-            std::raise(signal);
-            if (during == QLatin1String("twice"))
-                std::raise(SIGHUP);
-        }
-        journal << QStringLiteral("reaction ends, window %1").arg(mainForm->isVisible() ? "shown" : "hidden");
-    });
+                << QStringLiteral("reaction ends, window %1").arg(mainForm->isVisible() ? "shown" : "hidden");
+        });
     const int exitCode = runApplication(application, TShowCommand::Normal, createTestForms);
+    if (MainTestForm::failInCreateHandler) {
+        // Told to end before its loop ran, Qt refuses every later loop until the application's
+        // own loop has run once: let it run, so that the following tests have theirs.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     QCOMPARE(exitCode, 0);
+    QVERIFY(!leftOpen);
     QStringList expected{"main built", "create handler: hidden, controls built", "about built", "main shown"};
     if (during == QLatin1String("question"))
         expected << "question answered No";
     if (during == QLatin1String("modal form"))
         expected << "about shown"
                  << "modal form closed, hidden";
-    expected << "reaction ends, window shown"
-             << "about destroyed"
+    if (!MainTestForm::failInCreateHandler)
+        expected << "reaction ends, window shown";
+    expected << "about destroyed"
              << "main destroyed";
     QCOMPARE(journal, expected);
     QVERIFY(application.Terminated());
