@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "Signals.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <exception>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -35,8 +37,26 @@ TShowCommand startupShowCommand() {
     return TShowCommand::Normal;
 }
 
+namespace {
+// A request to stop from the system closes the main window, as its close box does: the running
+// handler finishes, an open modal dialog ends as if cancelled, and shutdown follows. Ending the
+// message loop ends every modal loop in it; a dialog open before the loop runs (the report of an
+// error in the creation handler) is closed here, and start-up then ends at once.
+std::unique_ptr<TerminationSignals> closeMainWindowOnTerminationSignals(TApplication& application) {
+    return std::make_unique<TerminationSignals>([&application](int) {
+        if (TForm* main = application.MainForm())
+            main->Close();
+        else
+            application.Terminate();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+}
+} // namespace
+
 int runApplication(TApplication& application, TShowCommand show,
                    const std::function<void(TApplication&)>& createForms) {
+    const auto signalsClose = closeMainWindowOnTerminationSignals(application);
     try {
         createForms(application);
     } catch (const std::exception& error) {
@@ -50,8 +70,16 @@ int runApplication(TApplication& application, TShowCommand show,
     return 0;
 }
 
-int runTarvelon(int& argc, char** argv) {
-    QApplication qtApplication(argc, argv);
+ProgramNameOnly::ProgramNameOnly(int givenCount, char** given) {
+    // A program started with an empty argument list still has a name.
+    static char fallbackName[] = "tarvelon";
+    argv[0] = givenCount > 0 && given && given[0] ? given[0] : fallbackName;
+    argv[1] = nullptr;
+}
+
+int runTarvelon(int argc, char** argv) {
+    ProgramNameOnly qtArguments(argc, argv);
+    QApplication qtApplication(qtArguments.argc, qtArguments.argv);
     TApplication application;
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelon.ico")));
     // At log-off the program has nothing to save and agrees at once; the session's end then

@@ -14,9 +14,19 @@ TShowCommand startupShowCommand();
 // The start-up and the end of the program on an existing application object: builds the windows
 // with createForms (the first one becomes the main window), shows the main window as told, runs
 // the message loop until the program is told to end, then destroys the windows, the one created
-// last first. Returns the exit code: 0, or 1 when the windows could not be built.
+// last first. Returns the exit code: 0, or 1 when the windows could not be built. Meanwhile
+// SIGTERM, SIGHUP and SIGINT close the main window, so they end the program in the same order
+// and with the same exit code 0 as its close box.
 int runApplication(TApplication& application, TShowCommand show,
                    const std::function<void(TApplication&)>& createForms);
 
+// What Qt is given of the command line: the program's name alone. The program takes no
+// arguments, and none of Qt's own options (-reverse, -style, -geometry, -platform …) may act.
+struct ProgramNameOnly {
+    ProgramNameOnly(int argc, char** argv);
+    int argc = 1;
+    char* argv[2];
+};
+
 // The program: Qt and the application object, the main window and the About box.
-int runTarvelon(int& argc, char** argv);
+int runTarvelon(int argc, char** argv);

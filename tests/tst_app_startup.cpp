@@ -1,12 +1,14 @@
 // The application shell: start-up in its order, the end of the program by every path, the
 // error report with the real message box, and the standard dialogs as the user sees them.
 #include "Exceptions.h"
+#include "Signals.h"
 #include "Startup.h"
 #include "support/GameFixture.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
 #include <stdexcept>
 
 namespace {
@@ -90,6 +92,11 @@ private slots:
     void init();
     void startUpRunsInOrderAndClosingEndsTheProgram_data();
     void startUpRunsInOrderAndClosingEndsTheProgram();
+    void terminationSignalEndsTheProgramAsClosingDoes_data();
+    void terminationSignalEndsTheProgramAsClosingDoes();
+    void signalIgnoredAtStartStaysIgnored();
+    void qtIsGivenOnlyTheProgramName_data();
+    void qtIsGivenOnlyTheProgramName();
     void errorInTheCreationHandlerIsReportedAndStartUpGoesOn();
     void failureToBuildTheWindowsExitsWithOne();
     void showCommandIsHonoured_data();
@@ -145,6 +152,135 @@ void ShellTest::startUpRunsInOrderAndClosingEndsTheProgram() {
              (QStringList{"main built", "create handler: hidden, controls built", "about built", "main shown",
                           "reaction ends, window shown", "about destroyed", "main destroyed"}));
     QVERIFY(application.Terminated());
+}
+
+void ShellTest::terminationSignalEndsTheProgramAsClosingDoes_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("during");
+    const std::pair<int, const char*> termination[] = {
+        {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+    for (const auto& [signal, name] : termination) {
+        QTest::addRow("%s in a reaction", name) << signal << "reaction";
+        QTest::addRow("%s while a question is open", name) << signal << "question";
+        QTest::addRow("%s while a form is shown modally", name) << signal << "modal form";
+    }
+    QTest::addRow("while the start-up's error report is open") << int(SIGTERM) << "start-up report";
+    QTest::addRow("two signals at once") << int(SIGTERM) << "twice";
+}
+
+void ShellTest::terminationSignalEndsTheProgramAsClosingDoes() {
+    // Guards against a signal that kills the program (status 143) or leaves it running behind an
+    // open dialog, and against an end that skips the running handler or destroys out of order.
+    QFETCH(int, signal);
+    QFETCH(QString, during);
+    std::signal(signal, SIG_DFL);
+    MainTestForm::failInCreateHandler = during == QLatin1String("start-up report");
+    TApplication application;
+    // Raises the signal once the modal window is on the screen.
+    bool leftOpen = false;
+    QTimer raiseWhenShown;
+    QObject::connect(&raiseWhenShown, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        raiseWhenShown.stop();
+        std::raise(signal);
+        // A dialog the signal left open is answered here, so that the test fails instead of hanging.
+        QTimer::singleShot(5000, modal, [&leftOpen, modal] {
+            leftOpen = true;
+            modal->close();
+        });
+    });
+    // The loop never runs when the signal comes during start-up.
+    if (MainTestForm::failInCreateHandler)
+        raiseWhenShown.start(10);
+    else
+        onceTheLoopRuns([&] {
+            if (during == QLatin1String("question")) {
+                raiseWhenShown.start(10);
+                const int answer = ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?"));
+                journal << QStringLiteral("question answered %1").arg(answer == mrYes ? "Yes" : "No");
+            } else if (during == QLatin1String("modal form")) {
+                raiseWhenShown.start(10);
+                aboutForm->ShowModal();
+                journal << QStringLiteral("modal form closed, %1")
+                               .arg(aboutForm->isVisible() ? "shown" : "hidden");
+            } else {
+                std::raise(signal);
+                if (during == QLatin1String("twice"))
+                    std::raise(SIGHUP);
+            }
+            journal
+                << QStringLiteral("reaction ends, window %1").arg(mainForm->isVisible() ? "shown" : "hidden");
+        });
+    const int exitCode = runApplication(application, TShowCommand::Normal, createTestForms);
+    if (MainTestForm::failInCreateHandler) {
+        // Told to end before its loop ran, Qt refuses every later loop until the application's
+        // own loop has run once: let it run, so that the following tests have theirs.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    QCOMPARE(exitCode, 0);
+    QVERIFY(!leftOpen);
+    QStringList expected{"main built", "create handler: hidden, controls built", "about built", "main shown"};
+    if (during == QLatin1String("question"))
+        expected << "question answered No";
+    if (during == QLatin1String("modal form"))
+        expected << "about shown"
+                 << "modal form closed, hidden";
+    if (!MainTestForm::failInCreateHandler)
+        expected << "reaction ends, window shown";
+    expected << "about destroyed"
+             << "main destroyed";
+    QCOMPARE(journal, expected);
+    QVERIFY(application.Terminated());
+    // Once the program has ended, the signal has its default disposition again.
+    struct sigaction now {};
+    QCOMPARE(sigaction(signal, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == SIG_DFL);
+}
+
+void ShellTest::signalIgnoredAtStartStaysIgnored() {
+    // Guards against taking a signal that whoever started the program ignores (nohup, SIGHUP).
+    std::signal(SIGHUP, SIG_IGN);
+    int received = 0;
+    {
+        TerminationSignals taken([&](int) { ++received; });
+        QVERIFY(taken.active());
+        std::raise(SIGHUP);
+        std::raise(SIGTERM);
+        QTRY_COMPARE(received, 1);
+        QTest::qWait(50);
+        QCOMPARE(received, 1);
+    }
+    struct sigaction now {};
+    QCOMPARE(sigaction(SIGHUP, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
+}
+
+void ShellTest::qtIsGivenOnlyTheProgramName_data() {
+    QTest::addColumn<QStringList>("commandLine");
+    QTest::addRow("Qt's own options")
+        << QStringList{"/opt/tarvelon/tarvelon", "-reverse", "-style", "windows"};
+    QTest::addRow("no arguments") << QStringList{"tarvelon"};
+    QTest::addRow("an empty argument list") << QStringList{};
+}
+
+void ShellTest::qtIsGivenOnlyTheProgramName() {
+    // Guards against a command line that reaches Qt, or a missing program name.
+    QFETCH(QStringList, commandLine);
+    std::vector<QByteArray> storage;
+    for (const QString& argument : commandLine)
+        storage.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const ProgramNameOnly given(int(storage.size()), argv.data());
+    QCOMPARE(given.argc, 1);
+    QCOMPARE(given.argv[1], nullptr);
+    QCOMPARE(QByteArray(given.argv[0]), commandLine.isEmpty() ? QByteArray("tarvelon") : storage[0]);
 }
 
 void ShellTest::errorInTheCreationHandlerIsReportedAndStartUpGoesOn() {

@@ -45,6 +45,8 @@ private slots:
     void scrollBarsOnlyBelowTheContent();
     void largerWindowStretchesOnlyTheStatusBar();
     void maximizingIsUndoneUnlessStartedMaximized();
+    void maximizingPutsTheWindowBackAtItsPlaceAndSize_data();
+    void maximizingPutsTheWindowBackAtItsPlaceAndSize();
 };
 
 void WindowLayoutTest::controlSitsWhereTheLayoutPutsIt_data() {
@@ -400,6 +402,50 @@ void WindowLayoutTest::maximizingIsUndoneUnlessStartedMaximized() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QVERIFY(Form1->windowState() & Qt::WindowMaximized);
+}
+
+void WindowLayoutTest::maximizingPutsTheWindowBackAtItsPlaceAndSize_data() {
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<QString>("before");
+    QTest::addRow("one attempt") << 1 << "";
+    QTest::addRow("three attempts in a row") << 3 << "";
+    QTest::addRow("after the user moved and resized it") << 2 << "user";
+    // Some window managers give the window the work area before they report the maximized state.
+    QTest::addRow("resized to the work area before the state") << 1 << "work area";
+}
+
+void WindowLayoutTest::maximizingPutsTheWindowBackAtItsPlaceAndSize() {
+    // Guards against an undo that leaves the window smaller at each try, somewhere else, or as
+    // large as the screen but no longer maximized.
+    QFETCH(int, attempts);
+    QFETCH(QString, before);
+    GameFixture game;
+    showMainWindow();
+    if (before == QLatin1String("user")) {
+        Form1->setGeometry(QRect(QPoint(40, 30), QSize(640, 420)));
+        QTRY_COMPARE(Form1->geometry(), QRect(40, 30, 640, 420));
+    }
+    const QRect normal = Form1->geometry();
+    const QSize outer = Form1->OuterSize();
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (before == QLatin1String("work area"))
+            Form1->setGeometry(Form1->screen()->availableGeometry().marginsRemoved(Form1->frameAssumed()));
+        Form1->setWindowState(Qt::WindowMaximized);
+        QTRY_VERIFY(!(Form1->windowState() & Qt::WindowMaximized));
+        QTRY_COMPARE(Form1->geometry(), normal);
+    }
+    QCOMPARE(Form1->OuterSize(), outer);
+    if (before.isEmpty())
+        QCOMPARE(outer, QSize(590, 416));
+    // The undo is over: the user's own moves are the window's place again.
+    QTest::qWait(600);
+    QCOMPARE(Form1->geometry(), normal);
+    Form1->move(Form1->pos() + QPoint(5, 7));
+    const QRect moved = Form1->geometry();
+    QTRY_COMPARE(moved, normal.translated(5, 7));
+    Form1->setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!(Form1->windowState() & Qt::WindowMaximized));
+    QTRY_COMPARE(Form1->geometry(), moved);
 }
 
 QTEST_MAIN(WindowLayoutTest)

@@ -17,6 +17,12 @@
 #include <functional>
 
 namespace {
+constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+// The window manager's reports of one maximizing and of its undoing come in a burst; once none
+// has come for this long, the undo is over.
+constexpr int kMaximizeSettleMs = 400;
+constexpr int kMaxMaximizeCorrections = 6;
+
 // The content of a scrolling client area: never smaller than its designed size, so a smaller
 // window scrolls it, while a larger one stretches it.
 class ScrollingClient : public QWidget {
@@ -161,17 +167,18 @@ void TForm::followWindowManagerFrame() {
     const QWindow* window = windowHandle();
     if (!window || !isVisible())
         return;
+    // A maximized or minimized window's frame and size are the window manager's, not the form's
+    // (openbox drops the borders of a maximized window); nor is the frame reported while a
+    // maximizing is being undone, which may still be the maximized one.
+    if ((windowState() & kNotNormal) || undoingMaximize_)
+        return;
     const QMargins reported = window->frameMargins();
     if (reported.isNull() || reported == frame_)
         return;
     const QSize outer = OuterSize();
     frame_ = reported;
-    if (!keepsOuterSize_)
-        return;
-    // A maximized or minimized window's size is the window manager's, not the form's.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        return;
-    resize(outer.shrunkBy(frame_));
+    if (keepsOuterSize_)
+        resize(outer.shrunkBy(frame_));
 }
 
 bool TForm::event(QEvent* event) {
@@ -181,8 +188,15 @@ bool TForm::event(QEvent* event) {
     case QEvent::Resize:
     case QEvent::WindowActivate:
     case QEvent::Expose:
-        if (isWindow())
+        if (isWindow()) {
             followWindowManagerFrame();
+            if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+                if (undoingMaximize_)
+                    maximizeCorrection_->start();
+                else
+                    rememberNormalGeometry();
+            }
+        }
         break;
     default:
         break;
@@ -225,15 +239,82 @@ void TForm::changeEvent(QEvent* event) {
         // the normal state once more before the maximized one arrives.
         if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
             maximizedByStartUp_ = false;
+        if (undoingMaximize_)
+            maximizeCorrection_->start();
         return;
     }
     // Some window managers offer to maximize whatever the hints say; the form undoes it.
     if (!maximizedByStartUp_)
-        QTimer::singleShot(0, this, [this] {
-            // Maximized by the start-up since this was asked for: that one stays.
-            if (!maximizedByStartUp_)
-                setWindowState(windowState() & ~Qt::WindowMaximized);
-        });
+        startUndoingMaximize();
+}
+
+void TForm::rememberNormalGeometry() {
+    if (canMaximize() || !isVisible() || (windowState() & kNotNormal))
+        return;
+    // A window manager may resize the window to the work area before it reports the maximized
+    // state; a window that covers the whole work area is taken for maximized.
+    const QScreen* area = screen();
+    if (area && geometry().marginsAdded(frame_).contains(area->availableGeometry()))
+        return;
+    normalGeometry_ = geometry();
+}
+
+void TForm::startUndoingMaximize() {
+    if (!maximizeCorrection_) {
+        // Every report of the window manager during the undo asks for one more look, once the
+        // reports in the queue have been taken; the undo ends when they have stopped coming.
+        maximizeCorrection_ = new QTimer(this);
+        maximizeCorrection_->setSingleShot(true);
+        maximizeCorrection_->setInterval(0);
+        connect(maximizeCorrection_, &QTimer::timeout, this, &TForm::correctAfterMaximize);
+        maximizeSettled_ = new QTimer(this);
+        maximizeSettled_->setSingleShot(true);
+        maximizeSettled_->setInterval(kMaximizeSettleMs);
+        connect(maximizeSettled_, &QTimer::timeout, this, &TForm::maximizeUndoSettled);
+    }
+    if (!undoingMaximize_)
+        maximizeCorrections_ = 0;
+    undoingMaximize_ = true;
+    maximizeCorrection_->start();
+}
+
+void TForm::correctAfterMaximize() {
+    // Maximized by the start-up since the undo was asked for: that one stays.
+    if (maximizedByStartUp_) {
+        undoingMaximize_ = false;
+        maximizeSettled_->stop();
+        return;
+    }
+    maximizeSettled_->start();
+    // Window managers that ignore the hints also restore as they please: the form puts itself
+    // back where it was, with its own size, however many attempts came before.
+    const bool maximized = windowState() & Qt::WindowMaximized;
+    const bool displaced = !maximized && normalGeometry_.isValid() && geometry() != normalGeometry_;
+    if (!maximized && !displaced)
+        return;
+    // A window manager that keeps overriding the form is left alone after a few corrections.
+    if (maximizeCorrections_ >= kMaxMaximizeCorrections) {
+        undoingMaximize_ = false;
+        maximizeSettled_->stop();
+        return;
+    }
+    ++maximizeCorrections_;
+    // The window manager's answer to either brings the next look.
+    if (maximized)
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+    else
+        setGeometry(normalGeometry_);
+}
+
+void TForm::maximizeUndoSettled() {
+    if (windowState() & Qt::WindowMaximized) {
+        correctAfterMaximize();
+        return;
+    }
+    undoingMaximize_ = false;
+    // The frame now reported is the normal one again.
+    followWindowManagerFrame();
+    rememberNormalGeometry();
 }
 
 void TForm::Close() {

@@ -5,11 +5,13 @@
 #include <QFont>
 #include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <vector>
 
 class QEventLoop;
 class QScrollArea;
+class QTimer;
 
 // Where a form goes the first time it is shown.
 enum TPosition {
@@ -38,7 +40,8 @@ public:
     void DoCreate() noexcept { fireEvent(OnCreate, this); }
 
     // Maximized is honoured even for a form that has nothing to maximize it with; once restored,
-    // such a form is never maximized again, whatever the window manager offers.
+    // such a form is never maximized again, whatever the window manager offers: a maximizing it
+    // did not ask for is undone at once, and the form is back at its place and size.
     void Show(TShowCommand command = TShowCommand::Normal);
     bool canMaximize() const;
     void Close();
@@ -98,12 +101,24 @@ private:
     void followWindowManagerFrame();
     void placeBottomAligned();
 
+    // A form that cannot be maximized keeps the place and size it last had in the normal state,
+    // and puts itself back there after any maximizing by the window manager.
+    void rememberNormalGeometry();
+    void startUndoingMaximize();
+    void correctAfterMaximize();
+    void maximizeUndoSettled();
+
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = 0;
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     bool maximizedByStartUp_ = false;
+    QRect normalGeometry_; // client area on the screen, in the normal state
+    bool undoingMaximize_ = false;
+    int maximizeCorrections_ = 0;
+    QTimer* maximizeCorrection_ = nullptr;
+    QTimer* maximizeSettled_ = nullptr;
     QScrollArea* scroller_ = nullptr;
     QWidget* client_ = nullptr;
     std::vector<QPointer<QWidget>> bottomAligned_;

@@ -38,7 +38,10 @@ display_start() {
     Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$display_work/display" \
         2>"$display_work/xvfb.log" &
     display_pids+=($!)
-    wait_until 10 test -s "$display_work/display" ||
+    # The number is whole only once its line ends: a parallel server may own the display whose
+    # number is the first digit of ours.
+    display_number_written() { [ "$(tail -c 1 "$display_work/display" 2>/dev/null | od -An -c | tr -d ' ')" = '\n' ]; }
+    wait_until 10 display_number_written ||
         { echo "Xvfb did not start: $(cat "$display_work/xvfb.log")" >&2; return 1; }
     export DISPLAY=":$(head -n1 "$display_work/display")"
     wait_until 10 xdpyinfo || { echo "Xvfb does not answer" >&2; return 1; }

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core fonts-fantasque-sans
-    xvfb xauth xdotool x11-utils x11-apps openbox
+    xvfb xauth xdotool x11-utils x11-apps openbox wmctrl
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     desktop-file-utils dpkg-dev file lintian appstream devscripts
     clang libclang-rt-14-dev

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program under a real X server and window manager, played with real mouse and key
 # events: a won match answered Yes, a drawn match answered No, the close box and Alt+F4 in the
-# middle of a match, and the exit button. Every run must end with exit code 0 and ask exactly
-# the questions the game asks. Starts its own Xvfb on a free display and cleans up after itself.
+# middle of a match, and the exit button; every way openbox offers to maximize the window, which
+# cannot be maximized; SIGTERM and SIGHUP; and a command line of Qt's options, which is ignored.
+# Every run must end with exit code 0 and ask exactly the questions the game asks. Starts its
+# own Xvfb on a free display and cleans up after itself.
 # Usage: play_match.sh TARVELON PICTURE_WRITER [SCREENSHOT.png]
 set -euo pipefail
 
@@ -10,7 +12,7 @@ game=$(realpath "$1")
 picture_writer=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 
-for tool in xdotool xwininfo xprop; do
+for tool in xdotool xwininfo xprop xwd wmctrl stdbuf; do
     command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
 done
 
@@ -40,7 +42,7 @@ main_window=""
 left=0
 top=0
 start_game() {
-    (cd "$work/run" && exec "$game") >"$work/game.log" 2>&1 &
+    (cd "$work/run" && exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
     main_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1) ||
         fail "the main window did not appear"
@@ -49,6 +51,23 @@ start_game() {
     geometry=$(xwininfo -id "$main_window")
     left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
     top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+}
+
+# The window's outer place and size, frame included: left top width height.
+window_geometry() {
+    local extents frame_left frame_right frame_top frame_bottom
+    extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r frame_left frame_right frame_top frame_bottom <<<"$extents"
+    xwininfo -id "$main_window" | awk -v l="$frame_left" -v r="$frame_right" -v t="$frame_top" -v b="$frame_bottom" '
+        /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2}
+        END {print x - l, y - t, w + l + r, h + t + b}'
+}
+# Centred on the 1024×768 desktop, 590×416 with the frame.
+designed_geometry="$(((1024 - 590) / 2)) $(((768 - 416) / 2)) 590 416"
+at_designed_place() {
+    [ "$(window_geometry)" = "$designed_geometry" ] &&
+        ! xprop -id "$main_window" _NET_WM_STATE | grep -q MAXIMIZED
 }
 
 active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
@@ -79,7 +98,16 @@ answer() {
 }
 
 # Positions in the client area, from the window's layout.
-click_at() { xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1; }
+# Moves the pointer and waits until it is there; xdotool's --sync alone waits for a motion that
+# never comes when the pointer is there already.
+pointer_to() {
+    [ "$(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')" = "$1 $2" ] ||
+        xdotool mousemove --sync "$1" "$2"
+}
+click_at() {
+    pointer_to $((left + $1)) $((top + $2))
+    xdotool click 1
+}
 cell_centre_x() { echo $((24 + ($1 - 1) % 3 * 112 + 50)); }
 cell_centre_y() { echo $((24 + ($1 - 1) / 3 * 112 + 50)); }
 click_cell() { click_at "$(cell_centre_x "$1")" "$(cell_centre_y "$1")"; }
@@ -98,26 +126,31 @@ program_name=$(basename "$game")
 program_name=${program_name%%.*}
 application_title="${program_name:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${program_name:1}")"
 
+# The window's content as it looks right after start-up, with the mouse away from it.
+window_picture() {
+    pointer_to 0 0
+    sleep 0.3
+    xwd -id "$main_window" -silent >"$1"
+}
+
 echo "--- a won match answered Yes, then a drawn one answered No"
 start_game
-extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-read -r frame_left frame_right frame_top frame_bottom <<<"$extents"
-client=$(xwininfo -id "$main_window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-read -r client_width client_height <<<"$client"
-outer_width=$((client_width + frame_left + frame_right))
-outer_height=$((client_height + frame_top + frame_bottom))
+read -r _ _ outer_width outer_height <<<"$(window_geometry)"
 [ "$outer_width" -eq 590 ] && [ "$outer_height" -eq 416 ] ||
     fail "outer size ${outer_width}×${outer_height}, expected 590×416"
-[ $((left - frame_left)) -eq $(((1024 - 590) / 2)) ] && [ $((top - frame_top)) -eq $(((768 - 416) / 2)) ] ||
-    fail "window at $((left - frame_left)),$((top - frame_top)), expected centred on the desktop"
-echo "ok: outer size 590×416, centred at $((left - frame_left)),$((top - frame_top))"
+read -r frame_x frame_y _ <<<"$(window_geometry)"
+at_designed_place || fail "window at $frame_x,$frame_y, expected centred on the desktop"
+echo "ok: outer size 590×416, centred at $frame_x,$frame_y"
+frame_top=$((top - frame_y))
+window_picture "$work/plain.xwd"
 if [ -n "$screenshot" ]; then
     command -v import >/dev/null || fail "the screenshot needs ImageMagick's import"
-    import -window root -crop "590x416+$((left - frame_left))+$((top - frame_top))" +repage "$screenshot"
+    import -window root -crop "590x416+$frame_x+$frame_y" +repage "$screenshot"
     echo "screenshot: $screenshot"
 fi
 choose_yellow
-xdotool mousemove --sync $((left + $(cell_centre_x 1))) $((top + $(cell_centre_y 1))) click --repeat 2 --delay 60 1
+pointer_to $((left + $(cell_centre_x 1))) $((top + $(cell_centre_y 1)))
+xdotool click --repeat 2 --delay 60 1
 expect_no_box # a double-click is one click: one piece and no notice
 click_cell 1
 expect_box "$application_title"
@@ -137,7 +170,8 @@ start_game
 choose_yellow
 play 5 1
 # openbox draws the close button at the right end of the title bar.
-xdotool mousemove --sync $((left - frame_left + 590 - 11)) $((top - frame_top + frame_top / 2)) click 1
+pointer_to $((frame_x + 590 - 11)) $((frame_y + frame_top / 2))
+xdotool click 1
 expect_exit_code "the close box mid-match, no question" 0
 
 echo "--- Alt+F4 in the middle of a match"
@@ -159,3 +193,76 @@ exit_button
 expect_box Confirm
 answer Return Confirm
 expect_exit_code "the exit question answered Yes" 0
+
+echo "--- maximizing: a title-bar double-click, the maximize button, a _NET_WM_STATE request"
+start_game
+# Qt tells the window manager that the window has nothing to maximize it with (the Motif hints'
+# functions and decorations lack maximize) and sets no maximum size, since the window is sizable.
+motif_hints=$(xprop -id "$main_window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')
+read -r motif_flags motif_functions motif_decorations _ <<<"$motif_hints"
+((motif_flags & 1 && !(motif_functions & 0x10) && !(motif_decorations & 0x40))) ||
+    fail "the Motif hints offer maximizing: $motif_hints"
+! xprop -id "$main_window" WM_NORMAL_HINTS | grep -q "maximum size" || fail "the window has a maximum size"
+# openbox offers maximizing all the same; every try it makes is logged, so that each check
+# below follows a maximizing that happened.
+state_log="$work/wm_state.log"
+stdbuf -oL xprop -spy -id "$main_window" _NET_WM_STATE >"$state_log" 2>/dev/null &
+display_pids+=($!)
+wait_until 5 test -s "$state_log" || fail "cannot follow the window's state"
+maximized_count() { grep -c MAXIMIZED_HORZ "$state_log" || true; }
+try_maximizing() {
+    local what=$1 before
+    shift
+    before=$(maximized_count)
+    "$@"
+    wait_until 5 sh -c "[ \$(grep -c MAXIMIZED_HORZ '$state_log') -gt $before ]" ||
+        fail "$what: openbox did not maximize the window"
+    wait_until 2 at_designed_place || fail "$what: the window is at $(window_geometry), expected $designed_geometry"
+    # Longer than the undo takes to settle: nothing moves the window afterwards.
+    sleep 0.6
+    at_designed_place || fail "$what: the window moved on to $(window_geometry)"
+    echo "ok: $what leaves the window at 590×416 at its place"
+}
+title_bar_y=$((frame_y + frame_top / 2))
+for attempt in 1 2 3; do
+    try_maximizing "a _NET_WM_STATE maximize request ($attempt)" \
+        wmctrl -i -r "$main_window" -b add,maximized_vert,maximized_horz
+done
+for attempt in 1 2; do
+    pointer_to $((frame_x + 200)) $title_bar_y
+    try_maximizing "a title-bar double-click ($attempt)" xdotool click --repeat 2 --delay 80 1
+done
+# openbox draws iconify, maximize and close at the right end of the title bar.
+for attempt in 1 2; do
+    pointer_to $((frame_x + 590 - 28)) $title_bar_y
+    try_maximizing "the maximize button ($attempt)" xdotool click 1
+done
+# The window still plays after all this; a match in play ends on SIGTERM as by its close box.
+choose_yellow
+play 5 1
+kill -TERM "$game_pid"
+expect_exit_code "SIGTERM mid-match" 0
+
+echo "--- SIGHUP while the exit question is open"
+start_game
+choose_red
+play 3
+exit_button
+expect_box Confirm
+kill -HUP "$game_pid"
+expect_exit_code "SIGHUP behind the exit question" 0
+
+echo "--- Qt's own options on the command line are ignored"
+start_game -reverse -style windows -geometry 300x200+0+0 -qwindowtitle Другое -platform offscreen
+at_designed_place || fail "the window is at $(window_geometry), expected $designed_geometry"
+window_picture "$work/options.xwd"
+cmp -s "$work/plain.xwd" "$work/options.xwd" || fail "the window looks other than when started without options"
+# And the game plays as usual.
+choose_yellow
+play 7
+expect_no_box
+click_cell 7 # taken: the notice shows that the cells are in play
+expect_box "$application_title"
+answer Return "$application_title"
+xdotool key --clearmodifiers alt+F4
+expect_exit_code "started with Qt's options, the same window and the same game" 0
