@@ -35,7 +35,9 @@ display_start() {
         command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)" >&2; return 1; }
     done
     # The X server picks a free display itself and tells its number.
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$display_work/display" \
+    # -noreset: without it the server resets when its last client leaves, and a client that
+    # connects just then (the window manager after the check below) is refused.
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$display_work/display" \
         2>"$display_work/xvfb.log" &
     display_pids+=($!)
     # The number is whole only once its line ends: a parallel server may own the display whose
