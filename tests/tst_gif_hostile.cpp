@@ -26,6 +26,8 @@ constexpr std::int32_t Rd = cell::kRed;
 
 // Stands for the composition's window colour in expected pictures.
 constexpr QRgb kWindowMark = 0xff123456;
+// An extension label that GIF89a does not define.
+constexpr std::uint8_t kUnknownLabel = 0x2a;
 
 // A picture row by row: R, G, B, K for the four fixture colours, W for the window colour.
 QImage expectedPicture(const QStringList& rows) {
@@ -196,7 +198,8 @@ void GifHostileTest::badPictureFiles_data() {
     QTest::addRow("not a GIF") << Place::File << QByteArray("This is no picture at all")
                                << QStringLiteral("Unknown GIF version.") << cell << none;
     QTest::addRow("unknown extension")
-        << Place::File << QByteArray(smallGif()).insert(25, bytesOf({0x21, 0x2a, 0x00}))
+        << Place::File
+        << QByteArray(smallGif()).insert(25, bytesOf({gif_format::kExtensionIntroducer, kUnknownLabel, 0}))
         << QStringLiteral("Unrecognized extension block: 2a.") << cell << none;
     QTest::addRow("cut in a descriptor")
         << Place::File << smallGif().left(38) << QStringLiteral("Stream read error.") << cell << none;

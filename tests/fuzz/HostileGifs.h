@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GifFormat.h"
+
 #include <QByteArray>
 #include <QRgb>
 #include <algorithm>
@@ -69,7 +71,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxCodes = 4096;
+    static constexpr int kMaxCodes = gif_format::kMaxCodes;
 
     void code(int value) {
         put(value);
@@ -125,7 +127,7 @@ inline QByteArray craftGif(int screenWidth, int screenHeight, const std::vector<
     int bits = 1;
     while ((std::size_t(1) << bits) < colours.size())
         ++bits;
-    out.append(char(colours.empty() ? 0 : 0x80 | (bits - 1)));
+    out.append(char(colours.empty() ? 0 : gif_format::kColourTableFlag | (bits - 1)));
     out.append('\0');
     out.append('\0');
     if (!colours.empty()) {
@@ -137,16 +139,16 @@ inline QByteArray craftGif(int screenWidth, int screenHeight, const std::vector<
         }
     }
     for (const CraftedFrame& frame : frames) {
-        out.append(char(0x2c));
+        out.append(char(gif_format::kImageSeparator));
         putWord(out, frame.left);
         putWord(out, frame.top);
         putWord(out, frame.width);
         putWord(out, frame.height);
-        out.append(char(frame.interlaced ? 0x40 : 0));
+        out.append(char(frame.interlaced ? gif_format::kInterlaceFlag : 0));
         out.append(char(frame.minimumCodeSize));
         out.append(frame.subBlocks);
     }
-    out.append(char(0x3b));
+    out.append(char(gif_format::kTrailer));
     return out;
 }
 

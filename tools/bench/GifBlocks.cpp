@@ -1,15 +1,9 @@
 #include "tools/bench/GifBlocks.h"
 
+#include "GifFormat.h"
+
 namespace {
-constexpr unsigned char kExtensionIntroducer = 0x21;
-constexpr unsigned char kImageSeparator = 0x2C;
-constexpr unsigned char kTrailer = 0x3B;
-constexpr unsigned char kGraphicControlLabel = 0xF9;
-constexpr int kColourTableFlag = 0x80;
-constexpr int kColourTableSizeMask = 0x07;
-constexpr int kDisposalShift = 2;
-constexpr int kDisposalMask = 0x07;
-constexpr int kTransparentFlag = 0x01;
+using namespace gif_format;
 
 int byteAt(const QByteArray& gif, qsizetype at) {
     return static_cast<unsigned char>(gif[at]);
@@ -31,12 +25,12 @@ qsizetype skipSubBlocks(const QByteArray& gif, qsizetype at) {
 int walkGifBlocks(const QByteArray& gif, const std::function<void(const GraphicControl&)>& onControl) {
     // Header (6 bytes), logical screen descriptor (7 bytes: width, height, flags, background,
     // aspect), then the global colour table when the flags announce one.
-    if (gif.size() < 13)
+    if (gif.size() < qsizetype(kHeaderSize))
         return 0;
-    qsizetype at = 13;
+    qsizetype at = kHeaderSize;
     const int screenFlags = byteAt(gif, 10);
     if (screenFlags & kColourTableFlag)
-        at += 3 * (2 << (screenFlags & kColourTableSizeMask));
+        at += kColourTableEntrySize * colourTableEntries(std::uint8_t(screenFlags));
     int frames = 0;
     while (at < gif.size()) {
         const int introducer = byteAt(gif, at);
@@ -47,10 +41,11 @@ int walkGifBlocks(const QByteArray& gif, const std::function<void(const GraphicC
                 break;
             const int label = byteAt(gif, at + 1);
             // Graphic control: size 4, flags, delay (2 bytes), transparent index, terminator.
-            if (label == kGraphicControlLabel && at + 7 < gif.size() && byteAt(gif, at + 2) == 4) {
+            if (label == kGraphicControlLabel && at + 7 < gif.size() &&
+                byteAt(gif, at + 2) == kGraphicControlSize) {
                 GraphicControl control;
                 const int flags = byteAt(gif, at + 3);
-                control.disposal = (flags >> kDisposalShift) & kDisposalMask;
+                control.disposal = disposalOf(std::uint8_t(flags));
                 control.transparent = flags & kTransparentFlag;
                 control.delayCentiseconds = byteAt(gif, at + 4) | byteAt(gif, at + 5) << 8;
                 control.delayOffset = at + 4;
@@ -65,7 +60,7 @@ int walkGifBlocks(const QByteArray& gif, const std::function<void(const GraphicC
             const int imageFlags = byteAt(gif, at + 9);
             at += 10;
             if (imageFlags & kColourTableFlag)
-                at += 3 * (2 << (imageFlags & kColourTableSizeMask));
+                at += kColourTableEntrySize * colourTableEntries(std::uint8_t(imageFlags));
             ++frames;
             at = skipSubBlocks(gif, at + 1);
         } else {
