@@ -4,93 +4,107 @@
 #include <bit>
 #include <cstring>
 
+namespace {
+// Zero bytes after the copied codes: a load of 8 bytes may start up to 8 bytes past the end.
+constexpr std::size_t kInputSlack = 16;
+// The codes are copied in windows of this size, so that a frame of many megabytes of data whose
+// first rows are all that is needed costs no copy of the rest.
+constexpr std::size_t kWindowBytes = 64 * 1024;
+
+// A plain spelling that compilers turn into their byte-swap instruction.
+constexpr std::uint64_t swapBytes(std::uint64_t value) {
+    value = (value & 0x00ff00ff00ff00ffULL) << 8 | (value >> 8 & 0x00ff00ff00ff00ffULL);
+    value = (value & 0x0000ffff0000ffffULL) << 16 | (value >> 16 & 0x0000ffff0000ffffULL);
+    return value << 32 | value >> 32;
+}
+
+// GIF packs its codes from the lowest bit of each byte up: a little-endian word.
+inline std::uint64_t loadLittle64(const std::uint8_t* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = swapBytes(value);
+    return value;
+}
+
+// A string chunk holds its first byte in its lowest bits.
+inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
+    if constexpr (std::endian::native == std::endian::big)
+        value = swapBytes(value);
+    std::memcpy(at, &value, sizeof value);
+}
+} // namespace
+
 LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize)
-    : data_(subBlocks)
+    : source_(subBlocks)
     , minimumCodeSize_(minimumCodeSize) {
     if (minimumCodeSize < 1 || minimumCodeSize >= kMaxCodeBits) {
         stopped_ = LzwStatus::Damaged;
         return;
     }
     clearCode_ = 1 << minimumCodeSize;
-    endCode_ = clearCode_ + 1;
     for (int code = 0; code < clearCode_; ++code) {
-        table_[code].suffix = static_cast<std::uint8_t>(code);
-        table_[code].first = static_cast<std::uint8_t>(code);
+        table_[code].chunk = std::uint64_t(code);
         table_[code].length = 1;
+        table_[code].chunkPrefix = 0;
+        table_[code].first = static_cast<std::uint8_t>(code);
     }
     codeBits_ = minimumCodeSize_ + 1;
     nextFree_ = clearCode_ + 2;
+    codes_.resize(std::min(subBlocks.size(), kWindowBytes) + kInputSlack);
+    fillWindow(0);
 }
 
-inline void LzwDecoder::refill(std::uint64_t& bits, int& bitCount) {
-    if (blockEnd_ - position_ >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, data_.data() + position_, sizeof word);
-        if constexpr (std::endian::native == std::endian::big)
-            word = __builtin_bswap64(word);
-        // Whole bytes only, so that the bits above the count stay clear.
-        const int taken = (64 - bitCount) >> 3;
-        const int filled = bitCount + 8 * taken;
-        bits = (bits | word << bitCount) & (~std::uint64_t(0) >> (64 - filled));
-        position_ += std::size_t(taken);
-        bitCount = filled;
-        return;
-    }
-    refillAcrossBlocks(bits, bitCount);
-}
-
-void LzwDecoder::refillAcrossBlocks(std::uint64_t& bits, int& bitCount) {
-    while (bitCount <= 56) {
-        if (blockEnd_ - position_ >= 8) {
-            refill(bits, bitCount);
-            return;
-        }
-        if (position_ == blockEnd_) {
+void LzwDecoder::fillWindow(std::size_t from) {
+    // The bytes not yet loaded move to the front; the next sub-blocks' contents follow them.
+    const std::size_t kept = codesSize_ - from;
+    std::memmove(codes_.data(), codes_.data() + from, kept);
+    std::size_t size = kept;
+    const std::size_t room = codes_.size() - kInputSlack;
+    while (size < room && !sourceEnded_) {
+        if (blockLeft_ == 0) {
             // A zero length ends the image data; so does the end of the file.
-            if (dataEnded_ || position_ >= data_.size() || data_[position_] == 0) {
-                dataEnded_ = true;
-                return;
+            if (sourcePosition_ >= source_.size() || source_[sourcePosition_] == 0) {
+                sourceEnded_ = true;
+                break;
             }
-            const std::size_t length = data_[position_++];
-            blockEnd_ = std::min(position_ + length, data_.size());
-            continue;
+            blockLeft_ = source_[sourcePosition_++];
+            blockLeft_ = std::min(blockLeft_, source_.size() - sourcePosition_);
+            if (blockLeft_ == 0) {
+                sourceEnded_ = true;
+                break;
+            }
         }
-        bits |= std::uint64_t(data_[position_++]) << bitCount;
-        bitCount += 8;
+        const std::size_t taken = std::min(blockLeft_, room - size);
+        std::memcpy(codes_.data() + size, source_.data() + sourcePosition_, taken);
+        size += taken;
+        sourcePosition_ += taken;
+        blockLeft_ -= taken;
     }
+    std::memset(codes_.data() + size, 0, kInputSlack);
+    codesSize_ = size;
+    position_ = 0;
 }
 
-void LzwDecoder::writeString(int code, std::size_t length, std::uint8_t* end) const {
-    const Entry* const table = table_.data();
-    for (std::uint8_t* at = end - length; end != at;) {
-        const Entry& entry = table[code];
-        *--end = entry.suffix;
-        code = entry.prefix;
+std::size_t LzwDecoder::writeCut(int code, std::uint8_t* at, std::size_t room) const {
+    const std::size_t length = table_[code].length;
+    std::array<std::uint8_t, kMaxString + 8> whole;
+    for (std::size_t offset = (length - 1) & ~std::size_t(7);; offset -= 8) {
+        storeLittle64(whole.data() + offset, table_[code].chunk);
+        if (offset == 0)
+            break;
+        code = table_[code].chunkPrefix;
     }
+    const std::size_t copied = std::min(length, room);
+    std::memcpy(at, whole.data(), copied);
+    return copied;
 }
 
-LzwResult LzwDecoder::read(std::uint8_t* out, std::size_t count) {
-    return transfer(out, count);
-}
-
-LzwResult LzwDecoder::transfer(std::uint8_t* out, std::size_t count) {
-    std::size_t written = 0;
-    if (pendingAt_ < pendingEnd_) {
-        written = std::min(count, pendingEnd_ - pendingAt_);
-        if (out)
-            std::memcpy(out, pending_.data() + pendingAt_, written);
-        pendingAt_ += written;
-    }
-    if (written == count)
+LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
+    if (written >= want)
         return {written, LzwStatus::Ok};
     if (stopped_ != LzwStatus::Ok)
         return {written, stopped_};
-    written = out ? decode<true>(out, written, count) : decode<false>(out, written, count);
-    return {written, written < count ? stopped_ : LzwStatus::Ok};
-}
-
-template <bool kWrite>
-std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t count) {
     // The state lives in locals while decoding: the pixels are written through a byte pointer,
     // which could alias any member and would make the compiler reload them after every write.
     std::uint64_t bits = bits_;
@@ -99,6 +113,9 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
     int nextFree = nextFree_;
     int previous = previous_;
     const int clearCode = clearCode_;
+    const std::uint8_t* begin = codes_.data();
+    const std::uint8_t* end = begin + codesSize_;
+    const std::uint8_t* in = begin + position_;
     // The code width grows when the next free entry reaches this; never beyond 12 bits.
     auto widthLimit = [](int width) { return width < kMaxCodeBits ? 1 << width : kMaxCodes + 1; };
     int growAt = widthLimit(codeBits);
@@ -106,13 +123,28 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
     Entry* const table = table_.data();
     LzwStatus stopped = LzwStatus::Ok;
 
-    while (written < count) {
-        if (bitCount < codeBits) {
-            refill(bits, bitCount);
-            if (bitCount < codeBits) {
+    while (written < want) {
+        // Tops the bits up to at least 56 with one load; the bits above the count are those the
+        // next load brings again.
+        if (end - in < 8) [[unlikely]] {
+            if (!sourceEnded_) {
+                fillWindow(std::size_t(in - begin));
+                begin = codes_.data();
+                end = begin + codesSize_;
+                in = begin;
+            }
+            bits |= loadLittle64(in) << bitCount;
+            in += (63 - bitCount) >> 3;
+            bitCount |= 56;
+            // Past the data the bits are the slack's zeros: a code that reaches them is not there.
+            if ((end - in) * 8 + bitCount < codeBits) {
                 stopped = LzwStatus::Truncated;
                 break;
             }
+        } else {
+            bits |= loadLittle64(in) << bitCount;
+            in += (63 - bitCount) >> 3;
+            bitCount |= 56;
         }
         const int code = static_cast<int>(bits & mask);
         bits >>= codeBits;
@@ -140,9 +172,7 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
                     stopped = LzwStatus::Damaged;
                     break;
                 }
-                if constexpr (kWrite)
-                    out[written] = static_cast<std::uint8_t>(code);
-                ++written;
+                out[written++] = static_cast<std::uint8_t>(code);
                 previous = code;
                 continue;
             }
@@ -151,13 +181,16 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
         }
         if (nextFree < kMaxCodes) {
             // The new entry is the previous string plus the first byte of this one. Its own
-            // first byte goes in first: the code may be this very entry.
+            // first byte goes in first: the code may be this very entry. It takes the previous
+            // string's last chunk with the byte added, or a chunk of its own when that one is full.
             const Entry& before = table[previous];
             Entry& entry = table[nextFree];
             entry.first = before.first;
-            entry.prefix = static_cast<std::uint16_t>(previous);
+            const std::uint64_t added = table[code].first;
+            const unsigned filled = before.length & 7u;
+            entry.chunk = filled ? before.chunk | added << (8 * filled) : added;
+            entry.chunkPrefix = filled ? before.chunkPrefix : static_cast<std::uint16_t>(previous);
             entry.length = static_cast<std::uint16_t>(before.length + 1);
-            entry.suffix = table[code].first;
             if (++nextFree == growAt) {
                 ++codeBits;
                 growAt = widthLimit(codeBits);
@@ -167,40 +200,31 @@ std::size_t LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size
         // A full table is no error: without a clear code the table stays as it is and the codes
         // keep their 12 bits, as other readers do.
         previous = code;
-        if (code < clearCode) {
-            if constexpr (kWrite)
-                out[written] = static_cast<std::uint8_t>(code);
-            ++written;
-            continue;
-        }
-        const std::size_t length = table[code].length;
-        const std::size_t room = count - written;
-        if (length <= room) {
-            if constexpr (kWrite) {
-                // The prefix walk, here rather than in writeString, which costs a call per code.
-                std::uint8_t* end = out + written + length;
-                for (int walked = code; end != out + written;) {
-                    const Entry& step = table[walked];
-                    *--end = step.suffix;
-                    walked = step.prefix;
-                }
+        const Entry& string = table[code];
+        const std::size_t length = string.length;
+        if (length + kOvershoot <= capacity - written) [[likely]] {
+            // Back to front, one chunk a store: the last chunk first, then each prefix's.
+            std::uint8_t* const at = out + written;
+            std::size_t offset = (length - 1) & ~std::size_t(7);
+            storeLittle64(at + offset, string.chunk);
+            for (int link = string.chunkPrefix; offset != 0; link = table[link].chunkPrefix) {
+                offset -= 8;
+                storeLittle64(at + offset, table[link].chunk);
             }
             written += length;
         } else {
-            writeString(code, length, pending_.data() + length);
-            if constexpr (kWrite)
-                std::memcpy(out + written, pending_.data(), room);
-            written = count;
-            pendingAt_ = room;
-            pendingEnd_ = length;
+            written += writeCut(code, out + written, capacity - written);
+            if (written == capacity)
+                break;
         }
     }
 
+    position_ = std::size_t(in - begin);
     bits_ = bits;
     bitCount_ = bitCount;
     codeBits_ = codeBits;
     nextFree_ = nextFree;
     previous_ = previous;
     stopped_ = stopped;
-    return written;
+    return {written, written >= want ? LzwStatus::Ok : stopped};
 }
