@@ -33,6 +33,14 @@ inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
         value = swapBytes(value);
     std::memcpy(at, &value, sizeof value);
 }
+// The next free entry at which the codes first grow by a bit: when it reaches 1 << width. After a
+// clear it stands at clear + 2 once the first code is read; with a minimum code size of 1 that is
+// already 1 << width, which it then passes without growing, so those codes keep 2 bits.
+int firstGrowth(int minimumCodeSize) {
+    const int clearCode = 1 << minimumCodeSize;
+    const int limit = 1 << (minimumCodeSize + 1);
+    return clearCode + 2 == limit ? LzwDecoder::kMaxCodes + 1 : limit;
+}
 } // namespace
 
 LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize)
@@ -49,8 +57,11 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
         table_[code].chunkPrefix = 0;
         table_[code].first = static_cast<std::uint8_t>(code);
     }
+    // As after a clear code: the first code must be a single colour.
     codeBits_ = minimumCodeSize_ + 1;
-    nextFree_ = clearCode_ + 2;
+    nextFree_ = clearCode_ + 1;
+    growAt_ = firstGrowth(minimumCodeSize);
+    previous_ = 0;
     codes_.resize(std::min(subBlocks.size(), kWindowBytes) + kInputSlack);
     fillWindow(0);
 }
@@ -101,10 +112,17 @@ std::size_t LzwDecoder::writeCut(int code, std::uint8_t* at, std::size_t room) c
 }
 
 LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
-    if (written >= want)
-        return {written, LzwStatus::Ok};
-    if (stopped_ != LzwStatus::Ok)
-        return {written, stopped_};
+    // Where every string fits whole, the loop needs no test of the room left.
+    constexpr std::size_t kRoomForAnyString = kMaxString + kOvershoot;
+    if (written < want && stopped_ == LzwStatus::Ok && capacity >= kRoomForAnyString)
+        written = run<false>(out, written, std::min(want, capacity - kRoomForAnyString), capacity);
+    if (written < want && stopped_ == LzwStatus::Ok)
+        written = run<true>(out, written, want, capacity);
+    return {written, written >= want ? LzwStatus::Ok : stopped_};
+}
+
+template <bool kNearCapacity>
+std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
     // The state lives in locals while decoding: the pixels are written through a byte pointer,
     // which could alias any member and would make the compiler reload them after every write.
     std::uint64_t bits = bits_;
@@ -115,22 +133,23 @@ LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t
     const int clearCode = clearCode_;
     const std::uint8_t* begin = codes_.data();
     const std::uint8_t* end = begin + codesSize_;
+    // From here on a load of 8 bytes would reach past the codes in the window.
+    const std::uint8_t* loadLimit = codesSize_ >= 8 ? end - 7 : begin;
     const std::uint8_t* in = begin + position_;
-    // The code width grows when the next free entry reaches this; never beyond 12 bits.
-    auto widthLimit = [](int width) { return width < kMaxCodeBits ? 1 << width : kMaxCodes + 1; };
-    int growAt = widthLimit(codeBits);
     std::uint64_t mask = (std::uint64_t(1) << codeBits) - 1;
+    int growAt = growAt_;
     Entry* const table = table_.data();
     LzwStatus stopped = LzwStatus::Ok;
 
     while (written < want) {
         // Tops the bits up to at least 56 with one load; the bits above the count are those the
         // next load brings again.
-        if (end - in < 8) [[unlikely]] {
+        if (in >= loadLimit) [[unlikely]] {
             if (!sourceEnded_) {
                 fillWindow(std::size_t(in - begin));
                 begin = codes_.data();
                 end = begin + codesSize_;
+                loadLimit = codesSize_ >= 8 ? end - 7 : begin;
                 in = begin;
             }
             bits |= loadLittle64(in) << bitCount;
@@ -150,33 +169,21 @@ LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t
         bits >>= codeBits;
         bitCount -= codeBits;
 
-        // Ordinary codes first; the rest below. A code may be the one about to be added (its string is the
-        // previous one plus that one's first byte); a code above it is damage. The 12-bit codes never reach a
-        // full table's next entry, so that code is always one that can still be added.
-        if (static_cast<unsigned>(code - clearCode) < 2u || previous < 0 || code > nextFree) [[unlikely]] {
+        // Ordinary codes first; the rest below. A code may be the one about to be added (its
+        // string is the previous one plus that one's first byte); a code above it is damage. The
+        // 12-bit codes never reach a full table's next entry, so that code is always one that can
+        // still be added. After a clear the next free entry is the end code's: only a single
+        // colour can follow, and the entry it adds is never read.
+        if (static_cast<unsigned>(code - clearCode) < 2u || code > nextFree) [[unlikely]] {
             if (code == clearCode) {
                 codeBits = minimumCodeSize_ + 1;
-                growAt = widthLimit(codeBits);
                 mask = (std::uint64_t(1) << codeBits) - 1;
-                nextFree = clearCode + 2;
-                previous = -1;
+                growAt = firstGrowth(minimumCodeSize_);
+                nextFree = clearCode + 1;
+                previous = 0;
                 continue;
             }
-            if (code == clearCode + 1) {
-                stopped = LzwStatus::Finished;
-                break;
-            }
-            if (previous < 0) {
-                // The first code after a clear must be a single colour.
-                if (code >= clearCode) {
-                    stopped = LzwStatus::Damaged;
-                    break;
-                }
-                out[written++] = static_cast<std::uint8_t>(code);
-                previous = code;
-                continue;
-            }
-            stopped = LzwStatus::Damaged;
+            stopped = code == clearCode + 1 ? LzwStatus::Finished : LzwStatus::Damaged;
             break;
         }
         if (nextFree < kMaxCodes) {
@@ -193,8 +200,8 @@ LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t
             entry.length = static_cast<std::uint16_t>(before.length + 1);
             if (++nextFree == growAt) {
                 ++codeBits;
-                growAt = widthLimit(codeBits);
                 mask = (std::uint64_t(1) << codeBits) - 1;
+                growAt = codeBits < kMaxCodeBits ? 1 << codeBits : kMaxCodes + 1;
             }
         }
         // A full table is no error: without a clear code the table stays as it is and the codes
@@ -202,21 +209,21 @@ LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t
         previous = code;
         const Entry& string = table[code];
         const std::size_t length = string.length;
-        if (length + kOvershoot <= capacity - written) [[likely]] {
-            // Back to front, one chunk a store: the last chunk first, then each prefix's.
-            std::uint8_t* const at = out + written;
-            std::size_t offset = (length - 1) & ~std::size_t(7);
-            storeLittle64(at + offset, string.chunk);
-            for (int link = string.chunkPrefix; offset != 0; link = table[link].chunkPrefix) {
-                offset -= 8;
-                storeLittle64(at + offset, table[link].chunk);
-            }
-            written += length;
-        } else {
+        if (kNearCapacity && length + kOvershoot > capacity - written) {
             written += writeCut(code, out + written, capacity - written);
             if (written == capacity)
                 break;
+            continue;
         }
+        // Back to front, one chunk a store: the last chunk first, then each prefix's.
+        std::uint8_t* const at = out + written;
+        std::size_t offset = (length - 1) & ~std::size_t(7);
+        storeLittle64(at + offset, string.chunk);
+        for (int link = string.chunkPrefix; offset != 0; link = table[link].chunkPrefix) {
+            offset -= 8;
+            storeLittle64(at + offset, table[link].chunk);
+        }
+        written += length;
     }
 
     position_ = std::size_t(in - begin);
@@ -224,7 +231,11 @@ LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t
     bitCount_ = bitCount;
     codeBits_ = codeBits;
     nextFree_ = nextFree;
+    growAt_ = growAt;
     previous_ = previous;
     stopped_ = stopped;
-    return {written, written >= want ? LzwStatus::Ok : stopped};
+    return written;
 }
+
+template std::size_t LzwDecoder::run<false>(std::uint8_t*, std::size_t, std::size_t, std::size_t);
+template std::size_t LzwDecoder::run<true>(std::uint8_t*, std::size_t, std::size_t, std::size_t);

@@ -56,6 +56,10 @@ private:
         std::uint8_t first;
     };
 
+    // The decoding loop up to want pixels; without kNearCapacity every string fits (capacity ≥
+    // want + kMaxString + kOvershoot). Returns the pixels written.
+    template <bool kNearCapacity>
+    std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
     // A string that would cross capacity, written as far as it may go; returns the bytes written.
     std::size_t writeCut(int code, std::uint8_t* at, std::size_t room) const;
     // Moves the codes from from on to the front of the window and fills the rest of it with the
@@ -77,7 +81,8 @@ private:
     int clearCode_ = 0;
     int codeBits_ = 0;
     int nextFree_ = 0;
-    int previous_ = -1;
+    int growAt_ = 0; // the next free entry at which the codes grow by a bit
+    int previous_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
 
     // Left uninitialised: a decoder is made for every frame, and each entry is written before

@@ -322,15 +322,18 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
     const std::size_t width = std::size_t(bounds.width);
 
-    // Whole rows from the frame's top, in order: decoded straight into the pixels, which need
-    // only a store's overshoot to spare. Decoding ends with the last kept row; pixels the data
-    // does not give stay at index 0.
+    // Whole rows from the frame's top, in order: decoded straight into the pixels, with room for
+    // a whole string past the end, so that the decoder never tests the room left. Decoding ends
+    // with the last kept row; pixels the data does not give stay at index 0.
     if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
         kept.top == bounds.top) {
         const std::size_t want = kept.area();
-        std::vector<std::uint8_t> pixels(want + LzwDecoder::kOvershoot + 1);
+        std::vector<std::uint8_t> pixels(want + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
         decoder.decode(pixels.data(), 0, want, pixels.size());
         pixels.resize(want);
+        // A small frame would otherwise keep several times its size; a large one keeps 4 KB.
+        if (want < kStripBytes)
+            pixels.shrink_to_fit();
         return pixels;
     }
 
