@@ -52,10 +52,10 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     }
     clearCode_ = 1 << minimumCodeSize;
     for (int code = 0; code < clearCode_; ++code) {
-        table_[code].chunk = std::uint64_t(code);
-        table_[code].length = 1;
-        table_[code].chunkPrefix = 0;
-        table_[code].first = static_cast<std::uint8_t>(code);
+        chunks_[code] = std::uint64_t(code);
+        lengths_[code] = 1;
+        chunkPrefixes_[code] = 0;
+        firsts_[code] = static_cast<std::uint8_t>(code);
     }
     // As after a clear code: the first code must be a single colour.
     codeBits_ = minimumCodeSize_ + 1;
@@ -98,13 +98,13 @@ void LzwDecoder::fillWindow(std::size_t from) {
 }
 
 std::size_t LzwDecoder::writeCut(int code, std::uint8_t* at, std::size_t room) const {
-    const std::size_t length = table_[code].length;
+    const std::size_t length = lengths_[code];
     std::array<std::uint8_t, kMaxString + 8> whole;
     for (std::size_t offset = (length - 1) & ~std::size_t(7);; offset -= 8) {
-        storeLittle64(whole.data() + offset, table_[code].chunk);
+        storeLittle64(whole.data() + offset, chunks_[code]);
         if (offset == 0)
             break;
-        code = table_[code].chunkPrefix;
+        code = chunkPrefixes_[code];
     }
     const std::size_t copied = std::min(length, room);
     std::memcpy(at, whole.data(), copied);
@@ -125,47 +125,50 @@ template <bool kNearCapacity>
 std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
     // The state lives in locals while decoding: the pixels are written through a byte pointer,
     // which could alias any member and would make the compiler reload them after every write.
+    // Codes are unsigned and pointer-wide, so that they index the tables as they are.
     std::uint64_t bits = bits_;
     int bitCount = bitCount_;
     int codeBits = codeBits_;
-    int nextFree = nextFree_;
-    int previous = previous_;
-    const int clearCode = clearCode_;
+    std::size_t nextFree = std::size_t(nextFree_);
+    std::size_t previous = std::size_t(previous_);
+    std::size_t growAt = std::size_t(growAt_);
+    const std::size_t clearCode = std::size_t(clearCode_);
     const std::uint8_t* begin = codes_.data();
     const std::uint8_t* end = begin + codesSize_;
     // From here on a load of 8 bytes would reach past the codes in the window.
     const std::uint8_t* loadLimit = codesSize_ >= 8 ? end - 7 : begin;
     const std::uint8_t* in = begin + position_;
     std::uint64_t mask = (std::uint64_t(1) << codeBits) - 1;
-    int growAt = growAt_;
-    Entry* const table = table_.data();
     LzwStatus stopped = LzwStatus::Ok;
 
     while (written < want) {
-        // Tops the bits up to at least 56 with one load; the bits above the count are those the
-        // next load brings again.
-        if (in >= loadLimit) [[unlikely]] {
-            if (!sourceEnded_) {
-                fillWindow(std::size_t(in - begin));
-                begin = codes_.data();
-                end = begin + codesSize_;
-                loadLimit = codesSize_ >= 8 ? end - 7 : begin;
-                in = begin;
+        // Tops the bits up to at least 56 with one load when a code needs more; the bits above
+        // the count are those the next load brings again.
+        if (bitCount < codeBits) {
+            if (in >= loadLimit) [[unlikely]] {
+                if (!sourceEnded_) {
+                    fillWindow(std::size_t(in - begin));
+                    begin = codes_.data();
+                    end = begin + codesSize_;
+                    loadLimit = codesSize_ >= 8 ? end - 7 : begin;
+                    in = begin;
+                }
+                bits |= loadLittle64(in) << bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= 56;
+                // Past the data the bits are the slack's zeros: a code that reaches them is not
+                // there.
+                if ((end - in) * 8 + bitCount < codeBits) {
+                    stopped = LzwStatus::Truncated;
+                    break;
+                }
+            } else {
+                bits |= loadLittle64(in) << bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= 56;
             }
-            bits |= loadLittle64(in) << bitCount;
-            in += (63 - bitCount) >> 3;
-            bitCount |= 56;
-            // Past the data the bits are the slack's zeros: a code that reaches them is not there.
-            if ((end - in) * 8 + bitCount < codeBits) {
-                stopped = LzwStatus::Truncated;
-                break;
-            }
-        } else {
-            bits |= loadLittle64(in) << bitCount;
-            in += (63 - bitCount) >> 3;
-            bitCount |= 56;
         }
-        const int code = static_cast<int>(bits & mask);
+        const std::size_t code = std::size_t(bits & mask);
         bits >>= codeBits;
         bitCount -= codeBits;
 
@@ -174,11 +177,11 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // 12-bit codes never reach a full table's next entry, so that code is always one that can
         // still be added. After a clear the next free entry is the end code's: only a single
         // colour can follow, and the entry it adds is never read.
-        if (static_cast<unsigned>(code - clearCode) < 2u || code > nextFree) [[unlikely]] {
+        if (code - clearCode < 2u || code > nextFree) [[unlikely]] {
             if (code == clearCode) {
                 codeBits = minimumCodeSize_ + 1;
                 mask = (std::uint64_t(1) << codeBits) - 1;
-                growAt = firstGrowth(minimumCodeSize_);
+                growAt = std::size_t(firstGrowth(minimumCodeSize_));
                 nextFree = clearCode + 1;
                 previous = 0;
                 continue;
@@ -190,27 +193,26 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             // The new entry is the previous string plus the first byte of this one. Its own
             // first byte goes in first: the code may be this very entry. It takes the previous
             // string's last chunk with the byte added, or a chunk of its own when that one is full.
-            const Entry& before = table[previous];
-            Entry& entry = table[nextFree];
-            entry.first = before.first;
-            const std::uint64_t added = table[code].first;
-            const unsigned filled = before.length & 7u;
-            entry.chunk = filled ? before.chunk | added << (8 * filled) : added;
-            entry.chunkPrefix = filled ? before.chunkPrefix : static_cast<std::uint16_t>(previous);
-            entry.length = static_cast<std::uint16_t>(before.length + 1);
+            const unsigned before = lengths_[previous];
+            firsts_[nextFree] = firsts_[previous];
+            const std::uint64_t added = firsts_[code];
+            const unsigned filled = before & 7u;
+            chunks_[nextFree] = filled ? chunks_[previous] | added << (8 * filled) : added;
+            chunkPrefixes_[nextFree] =
+                filled ? chunkPrefixes_[previous] : static_cast<std::uint16_t>(previous);
+            lengths_[nextFree] = static_cast<std::uint16_t>(before + 1);
             if (++nextFree == growAt) {
                 ++codeBits;
                 mask = (std::uint64_t(1) << codeBits) - 1;
-                growAt = codeBits < kMaxCodeBits ? 1 << codeBits : kMaxCodes + 1;
+                growAt = codeBits < kMaxCodeBits ? std::size_t(1) << codeBits : kMaxCodes + 1;
             }
         }
         // A full table is no error: without a clear code the table stays as it is and the codes
         // keep their 12 bits, as other readers do.
         previous = code;
-        const Entry& string = table[code];
-        const std::size_t length = string.length;
+        const std::size_t length = lengths_[code];
         if (kNearCapacity && length + kOvershoot > capacity - written) {
-            written += writeCut(code, out + written, capacity - written);
+            written += writeCut(int(code), out + written, capacity - written);
             if (written == capacity)
                 break;
             continue;
@@ -218,10 +220,10 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // Back to front, one chunk a store: the last chunk first, then each prefix's.
         std::uint8_t* const at = out + written;
         std::size_t offset = (length - 1) & ~std::size_t(7);
-        storeLittle64(at + offset, string.chunk);
-        for (int link = string.chunkPrefix; offset != 0; link = table[link].chunkPrefix) {
+        storeLittle64(at + offset, chunks_[code]);
+        for (std::size_t link = chunkPrefixes_[code]; offset != 0; link = chunkPrefixes_[link]) {
             offset -= 8;
-            storeLittle64(at + offset, table[link].chunk);
+            storeLittle64(at + offset, chunks_[link]);
         }
         written += length;
     }
@@ -230,9 +232,9 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     bits_ = bits;
     bitCount_ = bitCount;
     codeBits_ = codeBits;
-    nextFree_ = nextFree;
-    growAt_ = growAt;
-    previous_ = previous;
+    nextFree_ = int(nextFree);
+    growAt_ = int(growAt);
+    previous_ = int(previous);
     stopped_ = stopped;
     return written;
 }

@@ -46,16 +46,6 @@ public:
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
 
 private:
-    // One string of the table. chunk holds its last 1 … 8 bytes, those from the 8-byte boundary
-    // counted from its start (the bytes above are 0); chunkPrefix is the entry whose string is
-    // the part before those bytes. A string of n bytes thus takes (n + 7) / 8 stores to write.
-    struct Entry {
-        std::uint64_t chunk;
-        std::uint16_t length;
-        std::uint16_t chunkPrefix;
-        std::uint8_t first;
-    };
-
     // The decoding loop up to want pixels; without kNearCapacity every string fits (capacity ≥
     // want + kMaxString + kOvershoot). Returns the pixels written.
     template <bool kNearCapacity>
@@ -85,7 +75,14 @@ private:
     int previous_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
 
-    // Left uninitialised: a decoder is made for every frame, and each entry is written before
-    // it is read (the colours here, the rest as the codes add them).
-    std::array<Entry, kMaxCodes> table_;
+    // The strings of the table, one array per field so that each is reached by a scaled index.
+    // chunks_ holds a string's last 1 … 8 bytes, those from the 8-byte boundary counted from its
+    // start (the bytes above are 0); chunkPrefixes_ the entry whose string is the part before
+    // those bytes. A string of n bytes thus takes (n + 7) / 8 stores to write. Left
+    // uninitialised: a decoder is made for every frame, and each entry is written before it is
+    // read (the colours here, the rest as the codes add them).
+    std::array<std::uint64_t, kMaxCodes> chunks_;
+    std::array<std::uint16_t, kMaxCodes> lengths_;
+    std::array<std::uint16_t, kMaxCodes> chunkPrefixes_;
+    std::array<std::uint8_t, kMaxCodes> firsts_;
 };
