@@ -156,9 +156,13 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                 bits |= loadLittle64(in) << bitCount;
                 in += (63 - bitCount) >> 3;
                 bitCount |= 56;
-                // Past the data the bits are the slack's zeros: a code that reaches them is not
-                // there.
-                if ((end - in) * 8 + bitCount < codeBits) {
+                // Past the data the bits are the slack's zeros: they are not counted, so that a
+                // code that would reach them is not there.
+                if (in > end) {
+                    bitCount -= int(in - end) * 8;
+                    in = end;
+                }
+                if (bitCount < codeBits) {
                     stopped = LzwStatus::Truncated;
                     break;
                 }
