@@ -328,12 +328,19 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
         kept.top == bounds.top) {
         const std::size_t want = kept.area();
-        std::vector<std::uint8_t> pixels(want + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+        constexpr std::size_t kSlack = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
+        if (want < kStripBytes) {
+            // A small frame goes through one buffer kept for the next, so that neither its slack
+            // nor its pixels are cleared first: only what the data does not give is set to 0.
+            thread_local std::vector<std::uint8_t> scratch(kStripBytes + kSlack);
+            const std::size_t written = decoder.decode(scratch.data(), 0, want, scratch.size()).written;
+            if (written < want)
+                std::memset(scratch.data() + written, 0, want - written);
+            return std::vector<std::uint8_t>(scratch.begin(), scratch.begin() + std::ptrdiff_t(want));
+        }
+        std::vector<std::uint8_t> pixels(want + kSlack);
         decoder.decode(pixels.data(), 0, want, pixels.size());
         pixels.resize(want);
-        // A small frame would otherwise keep several times its size; a large one keeps 4 KB.
-        if (want < kStripBytes)
-            pixels.shrink_to_fit();
         return pixels;
     }
 
