@@ -35,11 +35,12 @@ inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
 }
 // The next free entry at which the codes first grow by a bit: when it reaches 1 << width. After a
 // clear it stands at clear + 2 once the first code is read; with a minimum code size of 1 that is
-// already 1 << width, which it then passes without growing, so those codes keep 2 bits.
+// already 1 << width, which it then passes without growing, so those codes keep 2 bits until the
+// table is full (reaching kMaxCodes means a full table, never a wider code).
 int firstGrowth(int minimumCodeSize) {
     const int clearCode = 1 << minimumCodeSize;
     const int limit = 1 << (minimumCodeSize + 1);
-    return clearCode + 2 == limit ? LzwDecoder::kMaxCodes + 1 : limit;
+    return clearCode + 2 == limit ? LzwDecoder::kMaxCodes : limit;
 }
 } // namespace
 
@@ -193,7 +194,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             stopped = code == clearCode + 1 ? LzwStatus::Finished : LzwStatus::Damaged;
             break;
         }
-        if (nextFree < kMaxCodes) {
+        {
             // The new entry is the previous string plus the first byte of this one. Its own
             // first byte goes in first: the code may be this very entry. It takes the previous
             // string's last chunk with the byte added, or a chunk of its own when that one is full.
@@ -205,10 +206,17 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             chunkPrefixes_[nextFree] =
                 filled ? chunkPrefixes_[previous] : static_cast<std::uint16_t>(previous);
             lengths_[nextFree] = static_cast<std::uint16_t>(before + 1);
-            if (++nextFree == growAt) {
-                ++codeBits;
-                mask = (std::uint64_t(1) << codeBits) - 1;
-                growAt = codeBits < kMaxCodeBits ? std::size_t(1) << codeBits : kMaxCodes + 1;
+            if (++nextFree == growAt) [[unlikely]] {
+                if (growAt < std::size_t(kMaxCodes)) {
+                    ++codeBits;
+                    mask = (std::uint64_t(1) << codeBits) - 1;
+                    growAt = std::size_t(1) << codeBits;
+                } else {
+                    // The table is full: from now on each code "adds" the spare entry past its
+                    // end, which no code can name, and the next free entry stays there.
+                    nextFree = kMaxCodes;
+                    growAt = kMaxCodes + 1;
+                }
             }
         }
         // A full table is no error: without a clear code the table stays as it is and the codes

@@ -81,8 +81,9 @@ private:
     // those bytes. A string of n bytes thus takes (n + 7) / 8 stores to write. Left
     // uninitialised: a decoder is made for every frame, and each entry is written before it is
     // read (the colours here, the rest as the codes add them).
-    std::array<std::uint64_t, kMaxCodes> chunks_;
-    std::array<std::uint16_t, kMaxCodes> lengths_;
-    std::array<std::uint16_t, kMaxCodes> chunkPrefixes_;
-    std::array<std::uint8_t, kMaxCodes> firsts_;
+    // One spare entry past the table's end takes what a full table no longer adds.
+    std::array<std::uint64_t, kMaxCodes + 1> chunks_;
+    std::array<std::uint16_t, kMaxCodes + 1> lengths_;
+    std::array<std::uint16_t, kMaxCodes + 1> chunkPrefixes_;
+    std::array<std::uint8_t, kMaxCodes + 1> firsts_;
 };
