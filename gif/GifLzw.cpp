@@ -17,6 +17,7 @@ constexpr std::uint64_t swapBytes(std::uint64_t value) {
     value = (value & 0x0000ffff0000ffffULL) << 16 | (value >> 16 & 0x0000ffff0000ffffULL);
     return value << 32 | value >> 32;
 }
+static_assert(swapBytes(0x0102030405060708ULL) == 0x0807060504030201ULL);
 
 // GIF packs its codes from the lowest bit of each byte up: a little-endian word.
 inline std::uint64_t loadLittle64(const std::uint8_t* at) {
