@@ -15,14 +15,15 @@ enum class LzwStatus {
 };
 
 struct LzwResult {
-    std::size_t written = 0; // pixels in the caller's buffer, those it had included
+    std::size_t written = 0; // pixels in the caller's buffer, counting those already there
     LzwStatus status = LzwStatus::Ok;
 };
 
 // Decodes the image data of one frame: variable-width LZW codes packed into GIF sub-blocks.
-// The sub-blocks are first copied into one buffer with a few bytes to spare, so that the codes
-// are read 8 bytes at a time without a test for a block's end. Strings are written whole, 8 bytes
-// at a time, so a run writes past the wanted pixels: see decode.
+// The sub-blocks' contents are copied into one buffer (a window of up to 64 KB at a time) with a
+// few bytes to spare, so that the codes are read 8 bytes at a time without a test for a block's
+// end. Strings are written whole, 8 bytes at a time, so a run writes past the wanted pixels: see
+// decode.
 class LzwDecoder {
 public:
     static constexpr int kMaxCodeBits = 12;
@@ -37,10 +38,10 @@ public:
     // data damaged from the start.
     LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize);
 
-    // Decodes strings to out, after the written pixels already there (want ≤ capacity), until at least want
-    // pixels are there or the data stops (the status then says why, and every later run adds nothing).
-    // Nothing is written at or beyond capacity: with capacity ≥ want + kMaxString + kOvershoot
-    // every string is written whole, and the pixels past want belong to the next run; with less,
+    // Decodes strings to out, after the written pixels already there (want ≤ capacity), until at
+    // least want pixels are there or the data stops (the status then says why, and every later
+    // run adds nothing). Nothing is written at or beyond capacity: with capacity ≥ want + kMaxString +
+    // kOvershoot every string is written whole, and the pixels past want belong to the next run; with less,
     // a string that would cross capacity is cut there. Bytes written past the returned count are
     // 0 or pixels of the next string.
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
