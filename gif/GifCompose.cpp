@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace {
 // The part of the screen composed for area; more than the codec's ceiling is refused.
@@ -71,36 +72,88 @@ void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour) {
     }
 }
 
+std::optional<QRgb> keyColour(const GifPicture& image) {
+    if (image.isEmpty())
+        return std::nullopt;
+    const int transparent = image.frame(0).transparentIndex;
+    const std::vector<QRgb>& table = image.frameColours(0);
+    if (transparent < 0 || std::size_t(transparent) >= table.size())
+        return std::nullopt;
+    return table[std::size_t(transparent)];
+}
+
+namespace {
+// A palette entry that leaves what lies beneath: with alpha 0 and a colour, it is never a
+// composed pixel (those are opaque or 0).
+constexpr QRgb kLeavesBeneath = 0x00ffffffu;
+
+void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const QRgb a = colours[from[x]], b = colours[from[x + 1]], c = colours[from[x + 2]],
+                   d = colours[from[x + 3]];
+        to[x] = a;
+        to[x + 1] = b;
+        to[x + 2] = c;
+        to[x + 3] = d;
+    }
+    for (; x < width; ++x)
+        to[x] = colours[from[x]];
+}
+
+void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const QRgb a = colours[from[x]], b = colours[from[x + 1]], c = colours[from[x + 2]],
+                   d = colours[from[x + 3]];
+        if (a != kLeavesBeneath)
+            to[x] = a;
+        if (b != kLeavesBeneath)
+            to[x + 1] = b;
+        if (c != kLeavesBeneath)
+            to[x + 2] = c;
+        if (d != kLeavesBeneath)
+            to[x + 3] = d;
+    }
+    for (; x < width; ++x)
+        if (const QRgb colour = colours[from[x]]; colour != kLeavesBeneath)
+            to[x] = colour;
+}
+} // namespace
+
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const GifFrameInfo& frame = image.frame(index);
     const GifRect target = frame.visible.intersected(canvas.area);
     if (target.isEmpty())
         return;
-    std::array<QRgb, 256> colours;
-    colours.fill(qRgb(0, 0, 0));
-    const std::vector<QRgb>& table = image.frameColours(index);
-    std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colours.size()), colours.begin());
     // The decoded pixels cover the decode area, which a view makes cover what it composes;
     // what lies outside them is not drawn.
     const GifRect decoded = image.framePixelArea(index);
     const GifRect drawn = target.intersected(decoded);
     if (drawn.isEmpty())
         return;
-    const std::vector<std::uint8_t>& pixels = image.framePixels(index);
+    // Every index through one table: indices outside the frame's colour table draw black, the
+    // first frame's transparent colour is not drawn (0), whatever index or table gives it, and
+    // the frame's own transparent index leaves what is beneath.
+    std::array<QRgb, 256> colours;
+    colours.fill(qRgb(0, 0, 0));
+    const std::vector<QRgb>& table = image.frameColours(index);
+    std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colours.size()), colours.begin());
+    if (const std::optional<QRgb> key = keyColour(image))
+        std::replace(colours.begin(), colours.end(), *key, QRgb(0));
     const int transparent = frame.transparentIndex;
+    if (transparent >= 0 && transparent < int(colours.size()))
+        colours[std::size_t(transparent)] = kLeavesBeneath;
+    const std::vector<std::uint8_t>& pixels = image.framePixels(index);
     for (int y = drawn.top; y < drawn.bottom(); ++y) {
         const std::uint8_t* from = pixels.data() + std::size_t(y - decoded.top) * std::size_t(decoded.width) +
                                    std::size_t(drawn.left - decoded.left);
         QRgb* to = canvas.pixels.data() + std::size_t(y - canvas.area.top) * std::size_t(canvas.area.width) +
                    std::size_t(drawn.left - canvas.area.left);
-        if (transparent < 0) {
-            for (int x = 0; x < drawn.width; ++x)
-                to[x] = colours[from[x]];
-        } else {
-            for (int x = 0; x < drawn.width; ++x)
-                if (from[x] != transparent)
-                    to[x] = colours[from[x]];
-        }
+        if (transparent < 0)
+            drawOpaqueRow(from, to, drawn.width, colours.data());
+        else
+            drawTransparentRow(from, to, drawn.width, colours.data());
     }
 }
 

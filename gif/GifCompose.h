@@ -4,6 +4,7 @@
 
 #include <QRgb>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // A part of a picture's logical screen as composed: one ARGB32 value per pixel, fully opaque
@@ -24,8 +25,13 @@ struct GifCanvas {
 // is transparent and the file has one; otherwise windowColour (the system's window colour).
 QRgb compositionBackground(const GifPicture& image, QRgb windowColour);
 
-// Lays frame index over what the canvas holds, inside the canvas's area; its transparent pixels
-// leave what is there. Indices outside the frame's colour table draw black.
+// The first frame's transparent colour, when it has one inside its colour table: in every frame,
+// pixels of that colour are not drawn.
+std::optional<QRgb> keyColour(const GifPicture& image);
+
+// Lays frame index over what the canvas holds, inside the canvas's area; pixels of its
+// transparent index leave what is there, pixels in the key colour become 0 (not drawn) over
+// whatever was there. Indices outside the frame's colour table draw black.
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas);
 
 // Fills a rectangle of the logical screen with one colour, inside the canvas's area.

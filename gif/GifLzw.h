@@ -4,83 +4,87 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // How a run of the LZW decoder ended.
 enum class LzwStatus {
-    Ok,        // the buffer was filled; more pixels may follow
+    Ok,        // the wanted pixels are there; more may follow
     Finished,  // the end code was read
     Truncated, // the sub-blocks ran out before the end code
     Damaged,   // a code stood where it cannot: nothing after it can be decoded
 };
 
 struct LzwResult {
-    std::size_t written = 0; // pixels written into the caller's buffer
+    std::size_t written = 0; // pixels in the caller's buffer, counting those already there
     LzwStatus status = LzwStatus::Ok;
 };
 
 // Decodes the image data of one frame: variable-width LZW codes packed into GIF sub-blocks.
-// It reads on demand, so a caller can take the pixels a row at a time; a string longer than the
-// room left is kept and handed out by the next read.
+// The sub-blocks' contents are copied into one buffer (a window of up to 64 KB at a time) with a
+// few bytes to spare, so that the codes are read 8 bytes at a time without a test for a block's
+// end. Strings are written whole, 8 bytes at a time, so a run writes past the wanted pixels: see
+// decode.
 class LzwDecoder {
 public:
     static constexpr int kMaxCodeBits = 12;
     static constexpr int kMaxCodes = 1 << kMaxCodeBits;
+    // A string's last 8-byte store may reach this many bytes past its end.
+    static constexpr std::size_t kOvershoot = 7;
+    // The longest string a code can stand for.
+    static constexpr std::size_t kMaxString = kMaxCodes;
 
-    // subBlocks starts at the first sub-block's length byte (after the code size byte).
-    // A minimum code size outside 1 … 11 makes the data damaged from the start.
+    // subBlocks starts at the first sub-block's length byte (after the code size byte); a zero
+    // length or the end of the span ends the data. A minimum code size outside 1 … 11 makes the
+    // data damaged from the start.
     LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize);
 
-    // Writes up to count pixels (colour indices) to out. Fewer only when the data ends or is
-    // damaged; the status then says which, and every later read writes nothing.
-    LzwResult read(std::uint8_t* out, std::size_t count);
-    // Decodes up to count pixels and drops them: rows and columns nobody shows cost only the
-    // codes that carry them, not a byte per pixel.
-    LzwResult skip(std::size_t count) { return transfer(nullptr, count); }
+    // Decodes strings to out, after the written pixels already there (want ≤ capacity), until at
+    // least want pixels are there or the data stops (the status then says why, and every later
+    // run adds nothing). Nothing is written at or beyond capacity: with capacity ≥ want + kMaxString +
+    // kOvershoot every string is written whole, and the pixels past want belong to the next run; with less,
+    // a string that would cross capacity is cut there. Bytes written past the returned count are
+    // 0 or pixels of the next string.
+    LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
 
 private:
-    // One string of the table: its prefix entry plus one byte. Kept together, so that walking a
-    // string costs one load per byte.
-    struct Entry {
-        std::uint16_t prefix;
-        std::uint16_t length;
-        std::uint8_t suffix;
-        std::uint8_t first;
-        std::uint16_t unused; // 8 bytes an entry: indexing is a shift
-    };
+    // The decoding loop up to want pixels; without kNearCapacity every string fits (capacity ≥
+    // want + kMaxString + kOvershoot). Returns the pixels written.
+    template <bool kNearCapacity>
+    std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
+    // A string that would cross capacity, written as far as it may go; returns the bytes written.
+    std::size_t writeCut(int code, std::uint8_t* at, std::size_t room) const;
+    // Moves the codes from from on to the front of the window and fills the rest of it with the
+    // next sub-blocks' contents.
+    void fillWindow(std::size_t from);
 
-    // read, or skip when out is null.
-    LzwResult transfer(std::uint8_t* out, std::size_t count);
-    // The decoding loop, once with the writes and once without.
-    template <bool kWrite> std::size_t decode(std::uint8_t* out, std::size_t written, std::size_t count);
-    // Tops the bit buffer up to at least 57 bits where the data has them: 8 bytes at once while
-    // they lie inside one sub-block, a byte at a time across sub-block boundaries.
-    void refill(std::uint64_t& bits, int& bitCount);
-    void refillAcrossBlocks(std::uint64_t& bits, int& bitCount);
-    // Writes the string of code, length bytes, backwards from end, which is one past its last byte.
-    void writeString(int code, std::size_t length, std::uint8_t* end) const;
+    std::span<const std::uint8_t> source_;
+    std::size_t sourcePosition_ = 0; // in source_: the next length byte or content byte
+    std::size_t blockLeft_ = 0;      // content bytes of the current sub-block not yet copied
+    bool sourceEnded_ = false;
 
-    std::span<const std::uint8_t> data_;
-    std::size_t position_ = 0;
-    std::size_t blockEnd_ = 0; // one past the current sub-block's last byte that the data holds
-    bool dataEnded_ = false;
-
+    std::vector<std::uint8_t> codes_; // a window of the sub-blocks' contents, then zero bytes
+    std::size_t codesSize_ = 0;       // what the window holds, without those
+    std::size_t position_ = 0;        // the next byte to load
     std::uint64_t bits_ = 0;
     int bitCount_ = 0;
 
     int minimumCodeSize_ = 0;
     int clearCode_ = 0;
-    int endCode_ = 0;
     int codeBits_ = 0;
     int nextFree_ = 0;
-    int previous_ = -1;
+    int growAt_ = 0; // the next free entry at which the codes grow by a bit
+    int previous_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
 
-    // Left uninitialised: a decoder is made for every frame, and each entry is written before
-    // it is read (the colours here, the rest as the codes add them).
-    std::array<Entry, kMaxCodes> table_;
-
-    // The tail of a string that did not fit into the last read.
-    std::array<std::uint8_t, kMaxCodes> pending_; // written before it is read
-    std::size_t pendingAt_ = 0;
-    std::size_t pendingEnd_ = 0;
+    // The strings of the table, one array per field so that each is reached by a scaled index.
+    // chunks_ holds a string's last 1 … 8 bytes, those from the 8-byte boundary counted from its
+    // start (the bytes above are 0); chunkPrefixes_ the entry whose string is the part before
+    // those bytes. A string of n bytes thus takes (n + 7) / 8 stores to write. Left
+    // uninitialised: a decoder is made for every frame, and each entry is written before it is
+    // read (the colours here, the rest as the codes add them).
+    // One spare entry past the table's end takes what a full table no longer adds.
+    std::array<std::uint64_t, kMaxCodes + 1> chunks_;
+    std::array<std::uint16_t, kMaxCodes + 1> lengths_;
+    std::array<std::uint16_t, kMaxCodes + 1> chunkPrefixes_;
+    std::array<std::uint8_t, kMaxCodes + 1> firsts_;
 };

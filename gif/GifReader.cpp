@@ -297,45 +297,104 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
     return file;
 }
 
+namespace {
+// Where the row stored at position stored lies in the frame: in order, or as an interlaced image
+// stores them: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+class RowOrder {
+public:
+    RowOrder(int height, bool interlaced)
+        : interlaced_(interlaced) {
+        passEnd_[0] = (height + 7) / 8;
+        passEnd_[1] = passEnd_[0] + (height + 3) / 8;
+        passEnd_[2] = passEnd_[1] + (height + 1) / 4;
+    }
+    int frameRow(int stored) const {
+        if (!interlaced_)
+            return stored;
+        if (stored < passEnd_[0])
+            return 8 * stored;
+        if (stored < passEnd_[1])
+            return 8 * (stored - passEnd_[0]) + 4;
+        if (stored < passEnd_[2])
+            return 4 * (stored - passEnd_[1]) + 2;
+        return 2 * (stored - passEnd_[2]) + 1;
+    }
+
+private:
+    bool interlaced_;
+    int passEnd_[3] = {};
+};
+
+// Rows decoded at a time when a frame is clipped or interlaced: enough to make the calls few.
+constexpr std::size_t kStripBytes = 64 * 1024;
+} // namespace
+
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                                             const GifRect& area) {
     const GifRect kept = frame.visible.intersected(area);
-    std::vector<std::uint8_t> pixels(kept.area(), 0);
     if (kept.isEmpty())
-        return pixels;
+        return {};
     const GifRect& bounds = frame.bounds;
     LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
-    // Rows in the order an interlaced image stores them: every 8th from 0, every 8th from 4,
-    // every 4th from 2, every 2nd from 1.
-    static constexpr int kPassStart[] = {0, 4, 2, 1};
-    static constexpr int kPassStep[] = {8, 8, 4, 2};
-    const int passes = frame.interlaced ? 4 : 1;
-    // Kept rows and columns, in frame coordinates; the rest is skipped, and decoding stops once
-    // the last kept row is done, so a frame far bigger than what is shown costs little.
+    const std::size_t width = std::size_t(bounds.width);
+
+    // Whole rows from the frame's top, in order: decoded straight into the pixels, with room for
+    // a whole string past the end, so that the decoder never tests the room left. Decoding ends
+    // with the last kept row; pixels the data does not give stay at index 0.
+    if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
+        kept.top == bounds.top) {
+        const std::size_t want = kept.area();
+        constexpr std::size_t kSlack = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
+        if (want < kStripBytes) {
+            // A small frame goes through one buffer kept for the next, so that neither its slack
+            // nor its pixels are cleared first: only what the data does not give is set to 0.
+            thread_local std::vector<std::uint8_t> scratch(kStripBytes + kSlack);
+            const std::size_t written = decoder.decode(scratch.data(), 0, want, scratch.size()).written;
+            if (written < want)
+                std::memset(scratch.data() + written, 0, want - written);
+            return std::vector<std::uint8_t>(scratch.begin(), scratch.begin() + std::ptrdiff_t(want));
+        }
+        std::vector<std::uint8_t> pixels(want + kSlack);
+        decoder.decode(pixels.data(), 0, want, pixels.size());
+        pixels.resize(want);
+        return pixels;
+    }
+
+    // Otherwise a strip of whole rows at a time, in the order the file stores them; the kept part
+    // of each kept row is copied to its place. A string that runs past the strip's end is carried
+    // over to the next strip.
+    std::vector<std::uint8_t> pixels(kept.area(), 0);
+    const std::size_t strip = width * std::max<std::size_t>(1, kStripBytes / width);
+    std::vector<std::uint8_t> rows(strip + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+    const RowOrder order(bounds.height, frame.interlaced);
     const int firstRow = kept.top - bounds.top;
     const int endRow = kept.bottom() - bounds.top;
     const std::size_t before = std::size_t(kept.left - bounds.left);
-    const std::size_t after = std::size_t(bounds.right() - kept.right());
-    const std::size_t width = std::size_t(bounds.width);
+    const std::size_t keptWidth = std::size_t(kept.width);
     int rowsLeft = kept.height;
-    std::size_t skipping = 0; // pixels to drop before the next kept one
-    for (int pass = 0; pass < passes; ++pass) {
-        const int step = frame.interlaced ? kPassStep[pass] : 1;
-        for (int row = frame.interlaced ? kPassStart[pass] : 0; row < bounds.height; row += step) {
-            if (row < firstRow || row >= endRow) {
-                skipping += width;
+    int stored = 0;
+    std::size_t have = 0;
+    while (true) {
+        const LzwResult result = decoder.decode(rows.data(), have, strip, rows.size());
+        have = result.written;
+        std::size_t at = 0;
+        // Whole rows, and at the end of the data the last one in part.
+        for (; at < have && stored < bounds.height; at += width, ++stored) {
+            const std::size_t available = std::min(width, have - at);
+            if (available < width && result.status == LzwStatus::Ok)
+                break;
+            const int row = order.frameRow(stored);
+            if (row < firstRow || row >= endRow)
                 continue;
-            }
-            skipping += before;
-            if (skipping > 0 && decoder.skip(skipping).status != LzwStatus::Ok)
-                return pixels; // pixels the decoder could not give stay at index 0
-            skipping = after;
-            std::uint8_t* target =
-                pixels.data() + std::size_t(bounds.top + row - kept.top) * std::size_t(kept.width);
-            const LzwResult result = decoder.read(target, std::size_t(kept.width));
-            if (--rowsLeft == 0 || result.status != LzwStatus::Ok)
+            if (available > before)
+                std::memcpy(pixels.data() + std::size_t(row - firstRow) * keptWidth,
+                            rows.data() + at + before, std::min(keptWidth, available - before));
+            if (--rowsLeft == 0)
                 return pixels;
         }
+        if (result.status != LzwStatus::Ok || stored == bounds.height)
+            return pixels;
+        std::memmove(rows.data(), rows.data() + at, have - at);
+        have -= at;
     }
-    return pixels;
 }

@@ -39,6 +39,8 @@ private slots:
     void transparentPixelsLeaveWhatIsBeneath();
     void backgroundRule_data();
     void backgroundRule();
+    void firstFramesTransparentColourIsNotDrawn_data();
+    void firstFramesTransparentColourIsNotDrawn();
     void framePartlyOutsideTheScreen();
     void clipAreaMatchesTheWholeScreen();
     void keptFrameIsReusedOnlyWhenAllowed();
@@ -108,6 +110,54 @@ void GifComposeTest::backgroundRule() {
     const GifPicture image = load(picture);
     QCOMPARE(compositionBackground(image, kWindow), background);
     QCOMPARE(row(composed(image, 1), 0), (std::vector<QRgb>{kGreen, kBlue, background}));
+}
+
+void GifComposeTest::firstFramesTransparentColourIsNotDrawn_data() {
+    // A 4 × 1 screen, global table red, green, blue, green: index 3 has the colour of index 1.
+    QTest::addColumn<QByteArray>("gif");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<std::vector<QRgb>>("expected");
+    const std::vector<QRgb> colours{kRed, kGreen, kBlue, kGreen};
+    const auto frameWith = [](std::vector<std::uint8_t> pixels, int transparent,
+                              std::vector<QRgb> local = {}) {
+        GifWriterFrame frame = frameOf(0, 0, 4, 1, std::move(pixels));
+        frame.transparentIndex = transparent;
+        frame.localColours = std::move(local);
+        return frame;
+    };
+    QTest::addRow("another index of the same colour")
+        << writeGif(pictureOf(4, 1, {frameWith({0, 1, 3, 2}, 1)}, colours)) << 0
+        << std::vector<QRgb>{kRed, kTransparent, kTransparent, kBlue};
+    // The key colour is a pixel of the composed frame, "not drawn": it covers what was beneath.
+    QTest::addRow("a later frame's local table")
+        << writeGif(pictureOf(
+               4, 1, {frameWith({0, 0, 0, 0}, 1), frameWith({0, 1, 1, 0}, -1, {kBlue, kGreen})}, colours))
+        << 1 << std::vector<QRgb>{kBlue, kTransparent, kTransparent, kBlue};
+    QTest::addRow("a later frame's index of that colour in the global table")
+        << writeGif(pictureOf(4, 1, {frameWith({0, 0, 0, 0}, 1), frameWith({2, 3, 2, 1}, -1)}, colours)) << 1
+        << std::vector<QRgb>{kBlue, kTransparent, kBlue, kTransparent};
+    // Unlike the key colour, a frame's own transparent index leaves what is beneath.
+    QTest::addRow("a later frame's transparent index")
+        << writeGif(pictureOf(4, 1, {frameWith({0, 0, 0, 0}, 1), frameWith({0, 1, 1, 0}, 1, {kBlue, kWhite})},
+                              colours))
+        << 1 << std::vector<QRgb>{kBlue, kRed, kRed, kBlue};
+    QTest::addRow("no key colour when the first frame is opaque")
+        << writeGif(pictureOf(4, 1, {frameWith({0, 0, 0, 0}, -1), frameWith({0, 1, 3, 2}, 0)}, colours)) << 1
+        << std::vector<QRgb>{kRed, kGreen, kGreen, kBlue};
+}
+
+void GifComposeTest::firstFramesTransparentColourIsNotDrawn() {
+    QFETCH(QByteArray, gif);
+    QFETCH(int, frame);
+    QFETCH(std::vector<QRgb>, expected);
+    GifPicture image;
+    image.load(gif);
+    QCOMPARE(row(composed(image, frame), 0), expected);
+    // Stepping through the frames as a view does gives the same.
+    GifComposer composer;
+    for (int index = 0; index < frame; ++index)
+        composer.compose(image, index, {0, 0, 4, 1}, kWindow);
+    QCOMPARE(row(composer.compose(image, frame, {0, 0, 4, 1}, kWindow), 0), expected);
 }
 
 void GifComposeTest::framePartlyOutsideTheScreen() {

@@ -41,6 +41,8 @@ class GifFramesToolTest : public QObject {
     Q_OBJECT
 private slots:
     void writesEachComposedFrame();
+    void emptyScreenListsFramesAndWritesNoPicture_data();
+    void emptyScreenListsFramesAndWritesNoPicture();
     void badFileGivesTheReadersMessage();
     void vastScreenEndsWithinBoundedMemory();
 };
@@ -66,6 +68,31 @@ void GifFramesToolTest::writesEachComposedFrame() {
     // Frame 0 was disposed to the background, which is transparent.
     QCOMPARE(qAlpha(frame1.pixel(0, 0)), 0);
     QCOMPARE(frame1.pixel(1, 0), kGreen);
+}
+
+void GifFramesToolTest::emptyScreenListsFramesAndWritesNoPicture_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addRow("0 x 0") << 0 << 0;
+    QTest::addRow("0 wide") << 0 << 2;
+    QTest::addRow("0 high") << 3 << 0;
+}
+
+void GifFramesToolTest::emptyScreenListsFramesAndWritesNoPicture() {
+    // A view draws nothing of such a picture; the tool still tells its frames.
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QTemporaryDir folder;
+    GifWriterFrame first = solidFrame(0, 0, 2, 1, 0, 0, 2, 3);
+    GifWriterFrame second = solidFrame(1, 0, 1, 1, 1, 2000, 0);
+    const QString gif =
+        writeFile(folder, QStringLiteral("flat.gif"), writeGif(pictureOf(width, height, {first, second})));
+    const Run run = runTool(gif, folder.filePath(QStringLiteral("out")));
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.lines, (QStringList{QStringLiteral("frame 0: delay 50 ms, disposal 2"),
+                                     QStringLiteral("frame 1: delay 10000 ms, disposal 0")}));
+    QCOMPARE(QDir(folder.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
 }
 
 void GifFramesToolTest::badFileGivesTheReadersMessage() {

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 
 using namespace gif_fixtures;
 
@@ -80,7 +81,9 @@ private slots:
     void openErrorKeepsThePicture_data();
     void openErrorKeepsThePicture();
     void unreadablePictureDropsThePrevious();
-    void lzwHandsOutLongStringsAcrossReads();
+    void lzwCarriesStringsAcrossRuns_data();
+    void lzwCarriesStringsAcrossRuns();
+    void lzwCutsAStringAtTheCapacity();
 };
 
 void GifReaderTest::errors_data() {
@@ -463,22 +466,61 @@ void GifReaderTest::unreadablePictureDropsThePrevious() {
     QCOMPARE(changes, 2);
 }
 
-void GifReaderTest::lzwHandsOutLongStringsAcrossReads() {
-    // A run of one colour becomes long strings; read a pixel at a time, none may be lost.
+void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
+    QTest::addColumn<std::vector<std::uint8_t>>("pixels");
+    QTest::addColumn<int>("codeSize");
+    QTest::addColumn<int>("step");
+    // One colour makes strings up to thousands of bytes long; noise makes a full table and
+    // clear codes; the steps cut strings at every offset within and across 8-byte chunks.
+    const std::vector<std::uint8_t> run(5000, 3);
+    std::vector<std::uint8_t> mixed;
+    QRandomGenerator noise(7);
+    for (int i = 0; i < 30000; ++i)
+        mixed.push_back(i % 3000 < 1500 ? std::uint8_t(noise.bounded(256)) : std::uint8_t(i / 3000));
+    for (const int step : {1, 7, 9, 64, 4095})
+        QTest::addRow("run, %d at a time", step) << run << 2 << step;
+    for (const int step : {1, 13, 1000})
+        QTest::addRow("noise and runs, %d at a time", step) << mixed << 8 << step;
+}
+
+void GifReaderTest::lzwCarriesStringsAcrossRuns() {
+    // Strings run past the wanted pixels and are carried into the next run: none may be lost.
+    QFETCH(std::vector<std::uint8_t>, pixels);
+    QFETCH(int, codeSize);
+    QFETCH(int, step);
+    const QByteArray blocks = encodeLzwSubBlocks(pixels, codeSize);
+    LzwDecoder decoder(
+        {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, codeSize);
+    std::vector<std::uint8_t> buffer(std::size_t(step) + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+    std::vector<std::uint8_t> out;
+    std::size_t have = 0;
+    LzwResult result;
+    do {
+        result = decoder.decode(buffer.data(), have, std::size_t(step), buffer.size());
+        const std::size_t taken = std::min(result.written, std::size_t(step));
+        out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(taken));
+        std::memmove(buffer.data(), buffer.data() + taken, result.written - taken);
+        have = result.written - taken;
+    } while (result.status == LzwStatus::Ok);
+    out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(have));
+    QCOMPARE(result.status, LzwStatus::Finished);
+    QCOMPARE(out, pixels);
+}
+
+void GifReaderTest::lzwCutsAStringAtTheCapacity() {
+    // With no room to spare, the string that crosses the end is cut there and nothing is
+    // written beyond it.
     const std::vector<std::uint8_t> pixels(5000, 3);
     const QByteArray blocks = encodeLzwSubBlocks(pixels, 2);
     LzwDecoder decoder(
         {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, 2);
-    std::vector<std::uint8_t> out;
-    for (int i = 0; i < 5000; ++i) {
-        std::uint8_t pixel = 0;
-        const LzwResult result = decoder.read(&pixel, 1);
-        QCOMPARE(result.written, std::size_t(1));
-        out.push_back(pixel);
-    }
-    QCOMPARE(out, pixels);
-    std::uint8_t extra = 0;
-    QCOMPARE(decoder.read(&extra, 1).status, LzwStatus::Finished);
+    std::vector<std::uint8_t> buffer(120, 9);
+    const LzwResult result = decoder.decode(buffer.data(), 0, 100, 100);
+    QCOMPARE(result.written, std::size_t(100));
+    QCOMPARE(result.status, LzwStatus::Ok);
+    QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 100),
+             std::vector<std::uint8_t>(100, 3));
+    QCOMPARE(std::vector<std::uint8_t>(buffer.begin() + 100, buffer.end()), std::vector<std::uint8_t>(20, 9));
 }
 
 QTEST_MAIN(GifReaderTest)

@@ -154,6 +154,36 @@ BenchInput transparentDeltas() {
     }
     return {QStringLiteral("transparent-deltas-400x300x100"), writeGif(picture), false};
 }
+// An opaque backdrop, then 379 small opaque patches, each 2 % of the screen, wandering over it:
+// what an optimising GIF tool makes of a small part of a scene that changes at every step.
+BenchInput smallDeltas() {
+    Noise noise;
+    constexpr int kWidth = 320, kHeight = 240, kPatchWidth = 48, kPatchHeight = 32, kFrames = 380;
+    GifWriterPicture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.globalColours = colourWheel(256);
+    picture.loopCount = 0;
+    GifWriterFrame backdrop;
+    backdrop.width = kWidth;
+    backdrop.height = kHeight;
+    backdrop.pixels = plasma(kWidth, kHeight, 2.0, 256, noise);
+    backdrop.delayCentiseconds = kAnimationDelayCentiseconds;
+    backdrop.disposal = 1;
+    picture.frames.push_back(std::move(backdrop));
+    for (int step = 1; step < kFrames; ++step) {
+        GifWriterFrame patch;
+        patch.width = kPatchWidth;
+        patch.height = kPatchHeight;
+        patch.left = static_cast<int>((kWidth - kPatchWidth) * (0.5 + 0.5 * std::sin(step * 0.071)));
+        patch.top = static_cast<int>((kHeight - kPatchHeight) * (0.5 + 0.5 * std::cos(step * 0.053)));
+        patch.delayCentiseconds = kAnimationDelayCentiseconds;
+        patch.disposal = 1;
+        patch.pixels = plasma(kPatchWidth, kPatchHeight, step, 256, noise);
+        picture.frames.push_back(std::move(patch));
+    }
+    return {QStringLiteral("small-deltas-320x240x380"), writeGif(picture), true};
+}
 } // namespace
 
 std::vector<BenchInput> generatedInputs() {
@@ -162,16 +192,24 @@ std::vector<BenchInput> generatedInputs() {
     inputs.push_back(still2000());
     inputs.push_back(interlaced());
     inputs.push_back(transparentDeltas());
+    inputs.push_back(smallDeltas());
     return inputs;
 }
 
-std::vector<BenchInput> gamePictures(const QString& resDir) {
+std::vector<BenchInput> gamePictures(const QString& resDir, const QString& aboutPicture) {
     std::vector<BenchInput> inputs;
-    for (const char* name : {"003.gif", "032.gif", "076.gif", "034.gif"}) {
-        QFile file(QDir(resDir).filePath(QString::fromLatin1(name)));
+    const QDir res(resDir);
+    const QStringList paths{res.filePath(QStringLiteral("003.gif")), res.filePath(QStringLiteral("032.gif")),
+                            res.filePath(QStringLiteral("076.gif")), res.filePath(QStringLiteral("034.gif")),
+                            aboutPicture};
+    const QStringList names{QStringLiteral("res/003.gif"), QStringLiteral("res/032.gif"),
+                            QStringLiteral("res/076.gif"), QStringLiteral("res/034.gif"),
+                            QStringLiteral("ui/about.gif")};
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QFile file(paths[i]);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        BenchInput input{QStringLiteral("res/") + QString::fromLatin1(name), file.readAll(), false};
+        BenchInput input{names[i], file.readAll(), false};
         input.requiresIdenticalFrames = !hasTransparencyOrRestoringDisposal(input.bytes);
         inputs.push_back(std::move(input));
     }

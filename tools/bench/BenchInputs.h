@@ -15,12 +15,13 @@ struct BenchInput {
 };
 
 // The generated inputs: a 500 × 500 animation of 100 frames, a 2000 × 2000 still picture, an
-// interlaced picture, and an animation of small transparent delta frames. Built with our writer
-// at start-up, so no large file is kept anywhere.
+// interlaced picture, an animation of small transparent delta frames and a long one of 379 small
+// opaque delta frames. Built with our writer at start-up, so no large file is kept anywhere.
 std::vector<BenchInput> generatedInputs();
 
-// The four pictures of the game from resDir ("res/003.gif" …), those that exist.
-std::vector<BenchInput> gamePictures(const QString& resDir);
+// The game's five pictures, those that exist: the four of resDir ("res/003.gif" …) and the
+// About picture.
+std::vector<BenchInput> gamePictures(const QString& resDir, const QString& aboutPicture);
 
 // Whether the picture has a transparent colour anywhere or a frame disposed with method 2 or 3.
 bool hasTransparencyOrRestoringDisposal(const QByteArray& gif);

@@ -3,7 +3,7 @@
 // first frame, per input and in total, with our ratio against each; and a checksum of every
 // composed frame, so that the times compare equal work.
 //
-// Usage: gif_reader_bench [--res DIR] [Google Benchmark options]
+// Usage: gif_reader_bench [--res DIR] [--about FILE] [Google Benchmark options]
 //        gif_reader_bench --profile READER full|first FILE COUNT
 //            decodes FILE COUNT times and nothing else, for perf or callgrind; READER is ours,
 //            giflib, stb_image or QImageReader.
@@ -46,6 +46,18 @@ public:
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1000.0;
     }
 };
+
+// The speed-up over giflib each input must reach: 4x on the long run of small delta frames, 2.5x on
+// the other animations and on the game's own pictures, 2x on the rest.
+double readerTargetAgainstGiflib(const BenchInput& input) {
+    if (input.name.startsWith(QStringLiteral("small-deltas")))
+        return 4.0;
+    if (input.name.startsWith(QStringLiteral("anim-")) ||
+        input.name.startsWith(QStringLiteral("transparent-deltas")) ||
+        input.name.startsWith(QStringLiteral("res/")) || input.name.startsWith(QStringLiteral("ui/")))
+        return 2.5;
+    return 2.0;
+}
 
 std::string keyOf(const char* kind, const GifReaderUnderTest& reader, const BenchInput& input) {
     return std::string(kind) + "/" + reader.name + "/" + input.name.toStdString();
@@ -166,6 +178,19 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
         return;
     }
     const auto verdict = [](bool met) { return met ? "MET    " : "NOT MET"; };
+    for (const BenchInput& input : inputs) {
+        const GifReaderUnderTest* giflib = nullptr;
+        for (const GifReaderUnderTest& reader : readers)
+            if (std::string(reader.name) == "giflib")
+                giflib = &reader;
+        if (!giflib)
+            break;
+        const double ratio =
+            medianMs.at(keyOf("full", *giflib, input)) / medianMs.at(keyOf("full", ours, input));
+        const double needed = readerTargetAgainstGiflib(input);
+        std::printf("%s full decode of %s at least %.1fx as fast as giflib: %.2fx\n",
+                    verdict(ratio >= needed), qPrintable(input.name), needed, ratio);
+    }
     for (const GifReaderUnderTest& reader : readers) {
         const std::string name = reader.name;
         if (name == "ours")
@@ -212,9 +237,13 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv); // Qt's image plug-ins are found through it
     benchmark::Initialize(&argc, argv);
     QString resDir = QStringLiteral(TARVELON_SOURCE_DIR "/res");
-    for (int i = 1; i + 1 < argc; ++i)
+    QString aboutPicture = QStringLiteral(TARVELON_SOURCE_DIR "/ui/about.gif");
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--res")
             resDir = QString::fromLocal8Bit(argv[i + 1]);
+        if (std::string(argv[i]) == "--about")
+            aboutPicture = QString::fromLocal8Bit(argv[i + 1]);
+    }
 
     std::vector<GifReaderUnderTest> readers;
     if (auto ours = ourReader())
@@ -227,7 +256,7 @@ int main(int argc, char** argv) {
         return profile(readers, argv[2], std::string(argv[3]) == "full", QString::fromLocal8Bit(argv[4]),
                        std::atoi(argv[5]));
 
-    std::vector<BenchInput> inputs = gamePictures(resDir);
+    std::vector<BenchInput> inputs = gamePictures(resDir, aboutPicture);
     if (inputs.empty())
         std::printf("no game pictures in %s: only the generated inputs are decoded\n", qPrintable(resDir));
     for (BenchInput& input : generatedInputs())

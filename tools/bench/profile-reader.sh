@@ -11,6 +11,7 @@ bench=$root/build-bench/tools/bench
 mkdir -p "$out/gifs"
 "$bench/bench_gifs" write "$out/gifs"
 cp "$root"/res/*.gif "$out/gifs/"
+cp "$root/ui/about.gif" "$out/gifs/about.gif"
 readers=(ours giflib stb_image QImageReader)
 
 # One job per reader, input and decode count; a decode's cost is the count of two decodes less
@@ -45,6 +46,14 @@ for file in "$out"/gifs/*.gif; do
     for reader in giflib stb_image QImageReader; do
         awk -v t="${per[$reader]}" -v o="${per[ours]}" -v r="$reader" 'BEGIN { printf " %s %.2fx", r, t / o }'
     done
-    printf '\n'
+    # The bar against giflib: 4x on the long run of small delta frames, 2.5x on the other
+    # animations and the game's pictures, 2x on the rest.
+    case $name in
+    small-deltas*) needed=4.0 ;;
+    still-* | interlaced-*) needed=2.0 ;;
+    *) needed=2.5 ;;
+    esac
+    awk -v t="${per[giflib]}" -v o="${per[ours]}" -v n="$needed" \
+        'BEGIN { printf "   %s (giflib >= %.1fx)\n", (t / o >= n ? "MET" : "NOT MET"), n }'
 done
 echo "our reader's profiles: callgrind_annotate $out/ours.NAME.2.callgrind"

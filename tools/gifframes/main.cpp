@@ -1,5 +1,7 @@
 // gifframes FILE.gif OUTDIR: decodes a picture with the game's own reader and composition and
-// writes each composed frame, at the logical screen size, as OUTDIR/NAME-<index>.png.
+// writes each composed frame, at the logical screen size, as OUTDIR/NAME-<index>.png. A picture
+// whose logical screen is 0 pixels wide or high shows nothing: its frames are listed, and no
+// picture is written.
 #include "GifCompose.h"
 #include "GifError.h"
 #include "GifPicture.h"
@@ -46,7 +48,13 @@ int main(int argc, char** argv) {
     const QRgb windowColour = qRgb(255, 255, 255);
     const GifRect screen{0, 0, image.width(), image.height()};
     GifComposer composer;
+    const bool showsNothing = image.width() == 0 || image.height() == 0;
     for (int index = 0; index < image.frameCount(); ++index) {
+        if (showsNothing) {
+            out << "frame " << index << ": delay " << image.frameDelay(index) << " ms, disposal "
+                << image.frame(index).disposal << "\n";
+            continue;
+        }
         const GifCanvas& canvas = composer.compose(image, index, screen, windowColour);
         QImage frame(image.width(), image.height(), QImage::Format_ARGB32);
         frame.fill(Qt::transparent);
