@@ -3,6 +3,7 @@
 #include "support/FloodGif.h"
 #include "support/GameFixture.h"
 #include "support/GifFixtures.h"
+#include "support/PictureLoads.h"
 #include "support/ResidentMemory.h"
 
 #include <QElapsedTimer>
@@ -83,6 +84,15 @@ QByteArray smallGif() {
     return writeGif(
         gif_fixtures::pictureOf(4, 3, {frameOf(0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2})}));
 }
+// The same picture with a local colour table of four other colours: the local table from 43 to
+// 55, the code size at 55.
+QByteArray smallGifWithLocalTable() {
+    GifWriterFrame frame = frameOf(0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2});
+    frame.localColours = {gif_fixtures::kBlack, gif_fixtures::kWhite, gif_fixtures::kGrey,
+                          gif_fixtures::kBlue};
+    return writeGif(gif_fixtures::pictureOf(4, 3, {frame}));
+}
+const std::vector<std::uint8_t> kSmallPixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
 QImage smallPicture() {
     return expectedPicture({"RGBK", "KBGR", "GGBB"});
 }
@@ -508,50 +518,89 @@ void GifHostileTest::pictureFileReadsUpToItsLimit() {
 }
 
 void GifHostileTest::truncatedAtEveryByte_data() {
-    // The small picture cut after every length: a message where a descriptor, a colour table or
-    // the code size is cut; nothing where the file ends between blocks; inside the image data the
-    // picture as far as it was decoded and index 0 after.
+    // The small picture, with a global or a local colour table, cut after every length: a
+    // message where the signature, a descriptor, a colour table or the code size is cut, raised
+    // as the reader's error for the signature and as the stream's read error for the rest;
+    // nothing where the file ends between blocks; inside the image data the picture as far as it
+    // was decoded and index 0 after.
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("length");
-    QTest::addColumn<QString>("report");
+    QTest::addColumn<Raises>("raises");
     QTest::addColumn<bool>("hasFrame");
-    const QByteArray file = smallGif();
-    QCOMPARE(quint8(file[33]), quint8(0x2c));
-    QCOMPARE(int(file[43]), 2); // the code size
-    for (int length = 0; length < file.size(); ++length) {
-        QString report;
-        if (length >= 1 && length < 6)
-            report = QStringLiteral("Unknown GIF version.");
-        else if ((length >= 6 && length < 25) || (length >= 34 && length < 44))
-            report = QStringLiteral("Stream read error.");
-        QTest::addRow("%d bytes", length) << length << report << (length >= 44);
+    QTest::addColumn<bool>("noImageData"); // cut right after the code size
+    const QByteArray global = smallGif();
+    const QByteArray local = smallGifWithLocalTable();
+    QCOMPARE(quint8(global[25]), gif_format::kExtensionIntroducer);
+    QCOMPARE(quint8(global[33]), gif_format::kImageSeparator);
+    QCOMPARE(quint8(local[33]), gif_format::kImageSeparator);
+    QCOMPARE(int(global[43]), 2); // the code size
+    QCOMPARE(int(local[55]), 2);
+    for (const auto& [name, file, codeSize] :
+         {std::tuple{"global table", global, 43}, std::tuple{"local table", local, 55}}) {
+        for (int length = 0; length < file.size(); ++length) {
+            Raises raises = Raises::Nothing;
+            if (length >= 1 && length < 6)
+                raises = Raises::InvalidGraphic; // in the signature
+            else if ((length >= 6 && length < 25) || (length >= 34 && length <= codeSize))
+                raises = Raises::ReadError; // in the screen, a table, a descriptor, before the code size
+            QTest::addRow("%s, %d bytes", name, length)
+                << file << length << raises << (length > codeSize) << (length == codeSize + 1);
+        }
     }
 }
 
 void GifHostileTest::truncatedAtEveryByte() {
+    QFETCH(QByteArray, file);
     QFETCH(int, length);
-    QFETCH(QString, report);
+    QFETCH(Raises, raises);
     QFETCH(bool, hasFrame);
+    QFETCH(bool, noImageData);
+    const QByteArray cut = file.left(length);
+    const QString message = raises == Raises::InvalidGraphic ? QStringLiteral("Unknown GIF version")
+                            : raises == Raises::ReadError    ? QStringLiteral("Stream read error")
+                                                             : QString();
+    // The picture itself: the error's class and message, and the pixels that could be decoded.
+    TGIFImage image;
+    QString raised;
+    QCOMPARE(loadRaises(image, cut, raised), raises);
+    QCOMPARE(raised, message);
+    QCOMPARE(image.FrameCount(), hasFrame ? 1 : 0);
+    if (hasFrame) {
+        const std::vector<std::uint8_t>& pixels = image.Picture().framePixels(0);
+        QCOMPARE(pixels.size(), kSmallPixels.size());
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            QVERIFY(pixels[i] == kSmallPixels[i] || pixels[i] == 0);
+        if (length == file.size() - 1)
+            QCOMPARE(pixels, kSmallPixels);
+        if (noImageData)
+            QCOMPARE(pixels, std::vector<std::uint8_t>(kSmallPixels.size(), 0));
+    }
+
+    // The same file as yellow's piece in a cell: the report, and the game going on.
     GameFixture game;
     ScriptedDialogs dialogs;
-    game.writePicture(QStringLiteral("003"), smallGif().left(length));
+    game.writePicture(QStringLiteral("003"), cut);
     game.writePicture(QStringLiteral("032"), smallGif());
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     GameFixture::chooseSide(0);
     GameFixture::click(5);
-    QCOMPARE(dialogs.texts(), report.isEmpty() ? QStringList{} : QStringList{report});
-    QCOMPARE(GameFixture::board()[4], report.isEmpty() ? Yl : _);
+    const bool failed = raises != Raises::Nothing;
+    QCOMPARE(dialogs.texts(), failed ? QStringList{message + u'.'} : QStringList{});
+    QCOMPARE(GameFixture::board()[4], failed ? _ : Yl);
     TRxGIFAnimator* view = Form1->cellView(5);
     QCOMPARE(view->Image().FrameCount(), hasFrame ? 1 : 0);
     if (hasFrame) {
         QCOMPARE(view->size(), QSize(4, 3));
-        const QImage shown = shownInCell(5, QSize(4, 3));
-        QVERIFY(isCutShort(shown, smallPicture()));
-        if (length == smallGif().size() - 1)
-            QCOMPARE(shown, smallPicture());
+        if (file == smallGif()) {
+            const QImage shown = shownInCell(5, QSize(4, 3));
+            QVERIFY(isCutShort(shown, smallPicture()));
+            if (length == file.size() - 1)
+                QCOMPARE(shown, smallPicture());
+        }
     }
-    goesOn(game, !report.isEmpty());
-    QCOMPARE(dialogs.texts().size(), report.isEmpty() ? 0 : 1);
+    goesOn(game, failed);
+    QCOMPARE(dialogs.texts().size(), failed ? 1 : 0);
 }
 
 void GifHostileTest::fileRewrittenBetweenLoads() {

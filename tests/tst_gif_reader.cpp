@@ -2,6 +2,7 @@
 #include "GIFImage.h"
 #include "GifLzw.h"
 #include "support/GifFixtures.h"
+#include "support/PictureLoads.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,23 +16,6 @@
 using namespace gif_fixtures;
 
 namespace {
-// What a load is expected to raise.
-enum class Raises { Nothing, InvalidGraphic, ReadError };
-
-// Loads the bytes and tells what was raised, with its message.
-Raises loadRaises(TGIFImage& image, const QByteArray& bytes, QString& message) {
-    try {
-        image.LoadFromData(bytes);
-    } catch (const EReadError& error) {
-        message = error.Message();
-        return Raises::ReadError;
-    } catch (const EInvalidGraphicOperation& error) {
-        message = error.Message();
-        return Raises::InvalidGraphic;
-    }
-    return Raises::Nothing;
-}
-
 // A 4 × 3 picture with a global table of four colours and one frame of distinct pixels:
 //   0 header, 13 global table, 25 graphic control, 33 separator, 34 descriptor, 43 code size,
 //   44 image data, last byte the trailer.
@@ -52,15 +36,11 @@ QByteArray withBlocksBeforeFrame(const QByteArray& blocks) {
 }
 } // namespace
 
-Q_DECLARE_METATYPE(Raises)
-
 class GifReaderTest : public QObject {
     Q_OBJECT
 private slots:
     void errors_data();
     void errors();
-    void truncation_data();
-    void truncation();
     void versionLettersInAnyCase_data();
     void versionLettersInAnyCase();
     void frameDelayIsClamped_data();
@@ -125,59 +105,6 @@ void GifReaderTest::errors() {
     QCOMPARE(loadRaises(image, bytes, raised), raises);
     QCOMPARE(raised, message);
     QVERIFY(image.Empty());
-}
-
-void GifReaderTest::truncation_data() {
-    // The file cut after `length` bytes: inside a descriptor, a local colour table or before the
-    // code size is a read error; at a block boundary or inside image data it is no error.
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("length");
-    QTest::addColumn<Raises>("raises");
-    QTest::addColumn<int>("frames");
-    const QByteArray global = oneFrameGif();
-    const QByteArray local = oneFrameGif(true);
-    QCOMPARE(quint8(global[33]), quint8(0x2c));
-    QCOMPARE(quint8(local[33]), quint8(0x2c));
-    QCOMPARE(int(global[43]), 2); // the code size
-    QCOMPARE(int(local[55]), 2);
-    QTest::addRow("in the signature") << global << 4 << Raises::InvalidGraphic << 0;
-    QTest::addRow("in the screen descriptor") << global << 10 << Raises::ReadError << 0;
-    QTest::addRow("in the global colour table") << global << 20 << Raises::ReadError << 0;
-    QTest::addRow("after the header") << global << 25 << Raises::Nothing << 0;
-    QTest::addRow("in a graphic control extension") << global << 29 << Raises::Nothing << 0;
-    QTest::addRow("after the separator") << global << 34 << Raises::ReadError << 0;
-    QTest::addRow("in the image descriptor") << global << 38 << Raises::ReadError << 0;
-    QTest::addRow("before the code size") << global << 43 << Raises::ReadError << 0;
-    QTest::addRow("after the code size") << global << 44 << Raises::Nothing << 1;
-    QTest::addRow("in the image data") << global << 46 << Raises::Nothing << 1;
-    QTest::addRow("before the trailer") << global << int(global.size() - 1) << Raises::Nothing << 1;
-    QTest::addRow("in the local colour table") << local << 50 << Raises::ReadError << 0;
-    QTest::addRow("before the code size after a local table") << local << 55 << Raises::ReadError << 0;
-    QTest::addRow("after the local table's code size") << local << 56 << Raises::Nothing << 1;
-}
-
-void GifReaderTest::truncation() {
-    QFETCH(QByteArray, file);
-    QFETCH(int, length);
-    QFETCH(Raises, raises);
-    QFETCH(int, frames);
-    TGIFImage image;
-    QString message;
-    QCOMPARE(loadRaises(image, file.left(length), message), raises);
-    if (raises == Raises::ReadError)
-        QCOMPARE(message, QStringLiteral("Stream read error"));
-    QCOMPARE(image.FrameCount(), frames);
-    if (frames == 1) {
-        // Whatever could not be decoded is index 0.
-        const std::vector<std::uint8_t>& pixels = image.Picture().framePixels(0);
-        QCOMPARE(pixels.size(), kOneFramePixels.size());
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            QVERIFY(pixels[i] == kOneFramePixels[i] || pixels[i] == 0);
-        if (length == file.size() - 1)
-            QCOMPARE(pixels, kOneFramePixels);
-        if (length == 44)
-            QCOMPARE(pixels, std::vector<std::uint8_t>(12, 0));
-    }
 }
 
 void GifReaderTest::versionLettersInAnyCase_data() {
