@@ -54,10 +54,17 @@ private:
     // Whether every pixel of the view is painted by the view itself.
     bool coversItself() const;
     void updateOpaqueness();
+    // The part of the view that the step from frame previous to the current one changes; composes
+    // the current frame.
+    QRect changedByStep(int previous);
+    // The frame composed over the part of the picture the view shows; null when nothing shows.
+    const GifCanvas* composedFrame(int index);
 
     TGIFImage image_;
     QTimer frameTimer_;
     int currentFrame_ = -1;
     GifComposer composer_;
     bool pressed_ = false;
+    bool coversItself_ = false;
+    std::vector<QRgb> beforeStep_; // what the kept frame had where the next one may change it
 };
