@@ -109,6 +109,7 @@ private slots:
     void onePictureFrameStaysStill();
     void stepping_data();
     void stepping();
+    void everyStepReachesTheScreenWhole_data();
     void everyStepReachesTheScreenWhole();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
@@ -251,9 +252,16 @@ void ViewAnimatorTest::stepping() {
         QCOMPARE(host.view->CurrentFrame(), 0);
 }
 
+void ViewAnimatorTest::everyStepReachesTheScreenWhole_data() {
+    QTest::addColumn<bool>("covered");
+    QTest::addRow("alone in its panel") << false;
+    QTest::addRow("under a control that shows it through") << true; // only changed pixels repaint
+}
+
 void ViewAnimatorTest::everyStepReachesTheScreenWhole() {
     // A step repaints only what it changes; guards against a step that leaves part of the old
     // frame on the screen: a disposal's restored area, a moved frame, the start over at frame 0.
+    QFETCH(bool, covered);
     const int delay = 30;
     std::vector<GifWriterFrame> frames = {
         solidFrame(0, 0, 20, 10, 0, delay, 1),
@@ -267,6 +275,8 @@ void ViewAnimatorTest::everyStepReachesTheScreenWhole() {
     frames.back().pixels[7] = 3;
     const QByteArray gif = writeGif(pictureOf(20, 10, frames));
     Host host;
+    if (covered) // a control without a background of its own, over most of the picture
+        (new QWidget(host.panel))->setGeometry(1, 1, 18, 8);
     QVERIFY(host.show());
     host.view->Image().LoadFromData(gif);
     const QRgb window = host.view->palette().color(QPalette::Base).rgb();

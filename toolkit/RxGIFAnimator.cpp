@@ -80,7 +80,11 @@ void TRxGIFAnimator::frameStep() {
     } else {
         ++currentFrame_;
     }
-    frameTimer_.setInterval(image_.FrameDelayMs(currentFrame_));
+    // Setting the interval restarts the timer from now, so it is set only when it changes: the
+    // views that step together stay together, whatever each step takes, and share one repaint.
+    const int delay = image_.FrameDelayMs(currentFrame_);
+    if (frameTimer_.interval() != delay)
+        frameTimer_.setInterval(delay);
     // A hidden window is not painted: the step itself is what counts, the frame is composed when
     // the window is next shown.
     if (isVisible())
@@ -103,14 +107,18 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     if (Stretch || previous < 0 || currentFrame_ != previous + 1 || composer_.keptFrame() != previous)
         return rect();
     // Going on to the next frame can change only what that frame covers and what the one before
-    // it gave back by its disposal. Of that, only the pixels that really change are repainted:
-    // a label lying over the picture is then drawn again only when the pixels beneath it change.
+    // it gave back by its disposal.
     const GifFrameInfo& before = image_.Picture().frame(previous);
     const GifRect& next = image_.Picture().frame(currentFrame_).visible;
     QRect candidate(next.left, next.top, next.width, next.height);
     if (before.disposal == 2 || before.disposal == 3)
         candidate |=
             QRect(before.visible.left, before.visible.top, before.visible.width, before.visible.height);
+    const QRect inView = candidate.translated(pictureOrigin()).intersected(rect());
+    // Where a control lies over that part, such as a label over the About picture, it would be
+    // drawn again with its text; so there only the pixels that really change are repainted.
+    if (!coveredByLaterSibling(inView))
+        return inView;
     const GifCanvas* kept = composedFrame(previous); // the kept frame itself, nothing is composed
     if (!kept)
         return rect();
@@ -150,6 +158,22 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     if (top < 0)
         return {};
     return QRect(QPoint(left, top), QPoint(right, bottom)).translated(pictureOrigin()).intersected(rect());
+}
+
+bool TRxGIFAnimator::coveredByLaterSibling(const QRect& area) const {
+    QWidget* parent = parentWidget();
+    if (!parent || area.isEmpty())
+        return false;
+    const QRect inParent = area.translated(pos());
+    const QObjectList& siblings = parent->children();
+    // Children are stacked in the order of the list: those after the view lie over it.
+    for (qsizetype i = siblings.indexOf(const_cast<TRxGIFAnimator*>(this)) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+            sibling->geometry().intersects(inParent))
+            return true;
+    }
+    return false;
 }
 
 QPoint TRxGIFAnimator::pictureOrigin() const {

@@ -57,6 +57,8 @@ private:
     // The part of the view that the step from frame previous to the current one changes; composes
     // the current frame.
     QRect changedByStep(int previous);
+    // Whether a control that lies over the view covers part of area (in the view).
+    bool coveredByLaterSibling(const QRect& area) const;
     // The frame composed over the part of the picture the view shows; null when nothing shows.
     const GifCanvas* composedFrame(int index);
 
