@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "IconFiles.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -53,7 +54,8 @@ int runApplication(TApplication& application, TShowCommand show,
 int runTarvelon(int& argc, char** argv) {
     QApplication qtApplication(argc, argv);
     TApplication application;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelon.ico")));
+    // Read only when a window without an icon of its own is first shown.
+    QApplication::setWindowIcon(iconFromFiles({{QStringLiteral(":/icons/tarvelon.ico"), QSize(32, 32)}}));
     // At log-off the program has nothing to save and agrees at once; the session's end then
     // closes the main window, which ends the program.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});

@@ -117,6 +117,7 @@ void AboutBoxTest::controlsStandWhereTheBoxPutsThem() {
     QFETCH(QString, name);
     QFETCH(QRect, bounds);
     QFETCH(QString, text);
+    AboutBox->ensurePolished(); // as its first showing does: the labels take their text's size
     const std::map<QString, QWidget*> controls = {
         {"OKButton", AboutBox->OKButton},
         {"RzGroupBox1", AboutBox->RzGroupBox1},
@@ -172,6 +173,7 @@ void AboutBoxTest::labelsUseTheBoxFonts() {
 
 void AboutBoxTest::commentsWrapToTwoLinesWithinTheirWidth() {
     // Guards against the institution's name spilling onto a third line or out of the label.
+    AboutBox->ensurePolished(); // as its first showing does
     TLabel* comments = AboutBox->Comments;
     QVERIFY(comments->wordWrap());
     const QFontMetrics metrics(comments->font());
