@@ -62,6 +62,7 @@ private slots:
     void controlsStandWhereTheBoxPutsThem();
     void labelsUseTheBoxFonts();
     void commentsWrapToTwoLinesWithinTheirWidth();
+    void labelsFitTheirTextAtTheFirstShowing();
     void keys_data();
     void keys();
     void okButtonClickClosesTheBox();
@@ -183,6 +184,24 @@ void AboutBoxTest::commentsWrapToTwoLinesWithinTheirWidth() {
     QVERIFY(text.width() <= comments->width());
     QVERIFY(comments->height() >= text.height());
     QVERIFY(metrics.horizontalAdvance(comments->text()) > comments->width());
+}
+
+void AboutBoxTest::labelsFitTheirTextAtTheFirstShowing() {
+    // The labels are measured only when the box is first polished; guards against a first
+    // showing that paints them before they have taken their text's size.
+    std::map<QString, QSize> shown;
+    QCOMPARE(showAboutBoxAnd([&] {
+                 for (TLabel* label : {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright})
+                     shown[label->text()] = label->size();
+                 shown[QStringLiteral("Comments")] = AboutBox->Comments->size();
+                 pressKey(Qt::Key_Return);
+             }),
+             int(mrOk));
+    for (TLabel* label : {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright})
+        QCOMPARE(shown[label->text()], label->sizeHint());
+    const QFontMetrics metrics(AboutBox->Comments->font());
+    QCOMPARE(shown[QStringLiteral("Comments")].width(), 239);
+    QVERIFY(shown[QStringLiteral("Comments")].height() >= 2 * metrics.lineSpacing());
 }
 
 void AboutBoxTest::keys_data() {

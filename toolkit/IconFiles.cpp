@@ -10,8 +10,11 @@
 #include <optional>
 
 namespace {
+// Set once the message loop has run: from then on pixels are read whenever they are asked for.
+bool loopHasRun = false;
+
 bool messageLoopRuns() {
-    return QThread::currentThread()->loopLevel() > 0;
+    return loopHasRun || QThread::currentThread()->loopLevel() > 0;
 }
 
 // Once the loop runs, the windows get the pixels of their icons, which they were refused before.
@@ -22,6 +25,7 @@ void giveIconsOnceTheLoopRuns() {
     asked = true;
     QTimer::singleShot(0, qApp, [] {
         asked = false;
+        loopHasRun = true;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (QWindow* window = widget->windowHandle())
                 window->setIcon(widget->windowIcon());
