@@ -9,10 +9,14 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <exception>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 TShowCommand startupShowCommand() {
@@ -59,6 +63,11 @@ int runTarvelon(int& argc, char** argv) {
     // At log-off the program has nothing to save and agrees at once; the session's end then
     // closes the main window, which ends the program.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+#ifdef __GLIBC__
+    // Setting up the fonts leaves much freed memory in the heap; once the loop has run its first
+    // round (the window shown, its icon given), what is free goes back to the system.
+    QTimer::singleShot(0, qApp, [] { QTimer::singleShot(0, qApp, [] { malloc_trim(0); }); });
+#endif
     const int exitCode = runApplication(application, startupShowCommand(), [](TApplication& app) {
         app.CreateForm(Form1);
         app.CreateForm(AboutBox);

@@ -48,6 +48,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Qt would polish every new widget in the loop's first round; the box waits for its
+        // first showing, which polishes it first.
+        if (watched == box_ && event->type() == QEvent::PolishRequest)
+            return true;
         if (watched == box_ && event->type() == QEvent::Polish) {
             box_->removeEventFilter(this);
             for (TLabel* label : {box_->ProductName, box_->Version, box_->Copyright})
