@@ -179,7 +179,7 @@ done
 echo
 echo "== Targets =="
 verdict() { if awk "BEGIN { exit !($1) }"; then echo "MET    "; else echo "NOT MET"; fi; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0 && b > 0) printf "%.2fx", a / b; else printf "not counted" }'; }
 t_cpu_start=$(m tarvelon startcpu) c4_cpu_start=$(m explosive-c4 startcpu) l_cpu_start=$(m label-measured startcpu)
 t_ir=$(ir tarvelon startir) c4_ir=$(ir explosive-c4 startir) l_ir=$(ir label-measured startir)
 t_rss=$(m tarvelon rss) c4_rss=$(m explosive-c4 rss)
