@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "IconFiles.h"
 #include "Signals.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -9,11 +10,15 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <exception>
 #include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 TShowCommand startupShowCommand() {
@@ -81,10 +86,16 @@ int runTarvelon(int argc, char** argv) {
     ProgramNameOnly qtArguments(argc, argv);
     QApplication qtApplication(qtArguments.argc, qtArguments.argv);
     TApplication application;
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tarvelon.ico")));
+    // Read only when a window without an icon of its own is first shown.
+    QApplication::setWindowIcon(iconFromFiles({{QStringLiteral(":/icons/tarvelon.ico"), QSize(32, 32)}}));
     // At log-off the program has nothing to save and agrees at once; the session's end then
     // closes the main window, which ends the program.
     QObject::connect(&qtApplication, &QGuiApplication::commitDataRequest, [](QSessionManager&) {});
+#ifdef __GLIBC__
+    // Setting up the fonts leaves much freed memory in the heap; once the loop has run its first
+    // round (the window shown, its icon given), what is free goes back to the system.
+    QTimer::singleShot(0, qApp, [] { QTimer::singleShot(0, qApp, [] { malloc_trim(0); }); });
+#endif
     const int exitCode = runApplication(application, startupShowCommand(), [](TApplication& app) {
         app.CreateForm(Form1);
         app.CreateForm(AboutBox);

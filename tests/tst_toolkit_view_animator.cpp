@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -108,6 +109,8 @@ private slots:
     void onePictureFrameStaysStill();
     void stepping_data();
     void stepping();
+    void everyStepReachesTheScreenWhole_data();
+    void everyStepReachesTheScreenWhole();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
     void failedOpenKeepsPictureSizeAndFrame();
@@ -247,6 +250,52 @@ void ViewAnimatorTest::stepping() {
         QTRY_VERIFY(host.view->CurrentFrame() >= 2);
     else
         QCOMPARE(host.view->CurrentFrame(), 0);
+}
+
+void ViewAnimatorTest::everyStepReachesTheScreenWhole_data() {
+    QTest::addColumn<bool>("covered");
+    QTest::addRow("alone in its panel") << false;
+    QTest::addRow("under a control that shows it through") << true; // only changed pixels repaint
+}
+
+void ViewAnimatorTest::everyStepReachesTheScreenWhole() {
+    // A step repaints only what it changes; guards against a step that leaves part of the old
+    // frame on the screen: a disposal's restored area, a moved frame, the start over at frame 0.
+    QFETCH(bool, covered);
+    const int delay = 30;
+    std::vector<GifWriterFrame> frames = {
+        solidFrame(0, 0, 20, 10, 0, delay, 1),
+        solidFrame(2, 2, 6, 4, 1, delay, 2),    // gives its area back to the background
+        solidFrame(10, 1, 5, 5, 2, delay, 3),   // gives back what lay beneath it
+        solidFrame(0, 0, 4, 4, 3, delay, 1, 3), // all transparent: changes nothing
+        frameOf(12, 5, 6, 4, std::vector<std::uint8_t>(24, 1)),
+    };
+    frames.back().delayCentiseconds = delay;
+    frames.back().transparentIndex = 3;
+    frames.back().pixels[7] = 3;
+    const QByteArray gif = writeGif(pictureOf(20, 10, frames));
+    Host host;
+    if (covered) // a control without a background of its own, over most of the picture
+        (new QWidget(host.panel))->setGeometry(1, 1, 18, 8);
+    QVERIFY(host.show());
+    host.view->Image().LoadFromData(gif);
+    const QRgb window = host.view->palette().color(QPalette::Base).rgb();
+    std::vector<int> seen;
+    for (int step = 0; step < 7; ++step) {
+        const int frame = host.view->CurrentFrame();
+        QTest::qWait(60); // the repaint reaches the screen; the next step is 300 ms away
+        const QImage screen = host.window.screen()->grabWindow(host.window.winId()).toImage();
+        const QPoint origin = host.view->mapTo(&host.window, QPoint(0, 0));
+        GifCanvas expected;
+        composeFrame(host.view->Image().Picture(), frame, {0, 0, 20, 10}, window, expected);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                QVERIFY2(screen.pixel(origin + QPoint(x, y)) == expected.pixel(x, y),
+                         qPrintable(QStringLiteral("frame %1 at (%2, %3)").arg(frame).arg(x).arg(y)));
+        seen.push_back(frame);
+        QTRY_VERIFY(host.view->CurrentFrame() != frame);
+    }
+    QCOMPARE(seen, (std::vector<int>{0, 1, 2, 3, 4, 0, 1}));
 }
 
 void ViewAnimatorTest::singleRunLoopCountStillLoops() {

@@ -64,6 +64,7 @@ private slots:
     void commentsWrapToTwoLinesWithinTheirWidth();
     void textsKeepTheirColourUnderADarkTheme_data();
     void textsKeepTheirColourUnderADarkTheme();
+    void labelsFitTheirTextAtTheFirstShowing();
     void keys_data();
     void keys();
     void okButtonClickClosesTheBox();
@@ -120,6 +121,7 @@ void AboutBoxTest::controlsStandWhereTheBoxPutsThem() {
     QFETCH(QString, name);
     QFETCH(QRect, bounds);
     QFETCH(QString, text);
+    AboutBox->ensurePolished(); // as its first showing does: the labels take their text's size
     const std::map<QString, QWidget*> controls = {
         {"OKButton", AboutBox->OKButton},
         {"RzGroupBox1", AboutBox->RzGroupBox1},
@@ -175,6 +177,7 @@ void AboutBoxTest::labelsUseTheBoxFonts() {
 
 void AboutBoxTest::commentsWrapToTwoLinesWithinTheirWidth() {
     // Guards against the credits spilling onto a third line or out of the label.
+    AboutBox->ensurePolished(); // as its first showing does
     TLabel* comments = AboutBox->Comments;
     QVERIFY(comments->wordWrap());
     const QFontMetrics metrics(comments->font());
@@ -233,6 +236,24 @@ void AboutBoxTest::textsKeepTheirColourUnderADarkTheme() {
              darkTheme.color(QPalette::ButtonText));
     QCOMPARE(AboutBox->OKButton->palette().color(QPalette::Button), darkTheme.color(QPalette::Button));
     AboutBox->hide();
+}
+
+void AboutBoxTest::labelsFitTheirTextAtTheFirstShowing() {
+    // The labels are measured only when the box is first polished; guards against a first
+    // showing that paints them before they have taken their text's size.
+    std::map<QString, QSize> shown;
+    QCOMPARE(showAboutBoxAnd([&] {
+                 for (TLabel* label : {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright})
+                     shown[label->text()] = label->size();
+                 shown[QStringLiteral("Comments")] = AboutBox->Comments->size();
+                 pressKey(Qt::Key_Return);
+             }),
+             int(mrOk));
+    for (TLabel* label : {AboutBox->ProductName, AboutBox->Version, AboutBox->Copyright})
+        QCOMPARE(shown[label->text()], label->sizeHint());
+    const QFontMetrics metrics(AboutBox->Comments->font());
+    QCOMPARE(shown[QStringLiteral("Comments")].width(), 239);
+    QVERIFY(shown[QStringLiteral("Comments")].height() >= 2 * metrics.lineSpacing());
 }
 
 void AboutBoxTest::keys_data() {

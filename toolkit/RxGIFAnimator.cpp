@@ -65,7 +65,8 @@ void TRxGIFAnimator::reachPanelEdges() {
 
 void TRxGIFAnimator::updateOpaqueness() {
     // A view that paints every pixel of itself spares its panel a repaint at every frame step.
-    setAttribute(Qt::WA_OpaquePaintEvent, coversItself());
+    coversItself_ = coversItself();
+    setAttribute(Qt::WA_OpaquePaintEvent, coversItself_);
 }
 
 bool TRxGIFAnimator::coversItself() const {
@@ -90,6 +91,7 @@ void TRxGIFAnimator::frameStep() {
     // Before the window exists there is nothing to step for; hidden is fine.
     if (!window()->windowHandle())
         return;
+    const int previous = currentFrame_;
     if (currentFrame_ + 1 >= image_.FrameCount()) {
         if (!Loop)
             return;
@@ -97,8 +99,100 @@ void TRxGIFAnimator::frameStep() {
     } else {
         ++currentFrame_;
     }
-    update();
-    frameTimer_.setInterval(image_.FrameDelayMs(currentFrame_));
+    // Setting the interval restarts the timer from now, so it is set only when it changes: the
+    // views that step together stay together, whatever each step takes, and share one repaint.
+    const int delay = image_.FrameDelayMs(currentFrame_);
+    if (frameTimer_.interval() != delay)
+        frameTimer_.setInterval(delay);
+    // A hidden window is not painted: the step itself is what counts, the frame is composed when
+    // the window is next shown.
+    if (isVisible())
+        update(changedByStep(previous));
+}
+
+const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
+    if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || index < 0)
+        return nullptr;
+    // Only the part of the logical screen that the panel can show is decoded and composed.
+    const GifRect area = shownArea(size(), image_.Width(), image_.Height());
+    if (area.isEmpty())
+        return nullptr;
+    image_.Picture().setDecodeArea(area);
+    return &composer_.compose(image_.Picture(), index, area, palette().color(QPalette::Base).rgb());
+}
+
+QRect TRxGIFAnimator::changedByStep(int previous) {
+    // Starting over recomposes the whole picture.
+    if (Stretch || previous < 0 || currentFrame_ != previous + 1 || composer_.keptFrame() != previous)
+        return rect();
+    // Going on to the next frame can change only what that frame covers and what the one before
+    // it gave back by its disposal.
+    const GifFrameInfo& before = image_.Picture().frame(previous);
+    const GifRect& next = image_.Picture().frame(currentFrame_).visible;
+    QRect candidate(next.left, next.top, next.width, next.height);
+    if (before.disposal == 2 || before.disposal == 3)
+        candidate |=
+            QRect(before.visible.left, before.visible.top, before.visible.width, before.visible.height);
+    const QRect inView = candidate.translated(pictureOrigin()).intersected(rect());
+    // Where a control lies over that part, such as a label over the About picture, it would be
+    // drawn again with its text; so there only the pixels that really change are repainted.
+    if (!coveredByLaterSibling(inView))
+        return inView;
+    const GifCanvas* kept = composedFrame(previous); // the kept frame itself, nothing is composed
+    if (!kept)
+        return rect();
+    const GifRect area = kept->area;
+    candidate &= QRect(area.left, area.top, area.width, area.height);
+    if (candidate.isEmpty())
+        return {};
+    const auto width = std::size_t(candidate.width());
+    const auto rowOf = [&](const GifCanvas& canvas, int y) {
+        return canvas.pixels.data() + std::size_t(y - area.top) * std::size_t(area.width) +
+               std::size_t(candidate.left() - area.left);
+    };
+    beforeStep_.resize(width * std::size_t(candidate.height()));
+    for (int y = candidate.top(); y <= candidate.bottom(); ++y)
+        std::copy_n(rowOf(*kept, y), width, beforeStep_.data() + std::size_t(y - candidate.top()) * width);
+
+    const GifCanvas* now = composedFrame(currentFrame_);
+    if (!now || !(now->area == area))
+        return rect();
+    int left = candidate.right() + 1, right = candidate.left() - 1, top = -1, bottom = -1;
+    for (int y = candidate.top(); y <= candidate.bottom(); ++y) {
+        const QRgb* was = beforeStep_.data() + std::size_t(y - candidate.top()) * width;
+        const QRgb* is = rowOf(*now, y);
+        if (std::equal(was, was + width, is))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        std::size_t first = 0, last = width - 1;
+        while (was[first] == is[first])
+            ++first;
+        while (was[last] == is[last])
+            --last;
+        left = std::min(left, candidate.left() + int(first));
+        right = std::max(right, candidate.left() + int(last));
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(pictureOrigin()).intersected(rect());
+}
+
+bool TRxGIFAnimator::coveredByLaterSibling(const QRect& area) const {
+    QWidget* parent = parentWidget();
+    if (!parent || area.isEmpty())
+        return false;
+    const QRect inParent = area.translated(pos());
+    const QObjectList& siblings = parent->children();
+    // Children are stacked in the order of the list: those after the view lie over it.
+    for (qsizetype i = siblings.indexOf(const_cast<TRxGIFAnimator*>(this)) + 1; i < siblings.size(); ++i) {
+        const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+        if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+            sibling->geometry().intersects(inParent))
+            return true;
+    }
+    return false;
 }
 
 QPoint TRxGIFAnimator::pictureOrigin() const {
@@ -140,23 +234,22 @@ QColor TRxGIFAnimator::viewColour() const {
 void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Where the picture is empty or has transparent pixels, nothing is painted and the panel
-    // beneath shows through; otherwise the view starts in its panel's colour.
-    if (!paintsPanelThrough())
+    // beneath shows through; otherwise the view starts in its panel's colour, unless the picture
+    // covers all of it anyway.
+    if (!paintsPanelThrough() && !coversItself_)
         painter.fillRect(rect(), viewColour());
-    if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || currentFrame_ < 0)
+    const GifCanvas* frame = composedFrame(currentFrame_);
+    if (!frame)
         return;
-
-    const QColor window = palette().color(QPalette::Base);
+    const GifCanvas& canvas = *frame;
     const QPoint origin = pictureOrigin();
-    // Only the part of the logical screen that the panel can show is decoded and composed.
-    const GifRect area = shownArea(size(), image_.Width(), image_.Height());
-    if (area.isEmpty())
-        return;
-    image_.Picture().setDecodeArea(area);
-    const GifCanvas& canvas = composer_.compose(image_.Picture(), currentFrame_, area, window.rgb());
-    // The composed frame is copied to the screen in one step.
+    // The composed frame is copied to the screen in one step. Composed over an opaque first
+    // frame, every pixel is opaque, and an opaque image is copied rather than blended.
+    const QImage::Format format = image_.Picture().frame(0).transparentIndex < 0
+                                      ? QImage::Format_RGB32
+                                      : QImage::Format_ARGB32_Premultiplied;
     const QImage composed(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.area.width,
-                          canvas.area.height, canvas.area.width * 4, QImage::Format_ARGB32_Premultiplied);
+                          canvas.area.height, canvas.area.width * 4, format);
     if (Stretch)
         painter.drawImage(rect(), composed);
     else

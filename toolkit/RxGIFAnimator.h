@@ -56,6 +56,13 @@ private:
     // Whether every pixel of the view is painted by the view itself.
     bool coversItself() const;
     void updateOpaqueness();
+    // The part of the view that the step from frame previous to the current one changes; composes
+    // the current frame.
+    QRect changedByStep(int previous);
+    // Whether a control that lies over the view covers part of area (in the view).
+    bool coveredByLaterSibling(const QRect& area) const;
+    // The frame composed over the part of the picture the view shows; null when nothing shows.
+    const GifCanvas* composedFrame(int index);
 
     TGIFImage image_;
     QTimer frameTimer_;
@@ -63,4 +70,6 @@ private:
     GifComposer composer_;
     bool pressed_ = false;
     bool hasShownPicture_ = false;
+    bool coversItself_ = false;
+    std::vector<QRgb> beforeStep_; // what the kept frame had where the next one may change it
 };

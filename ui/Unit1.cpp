@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "IconFiles.h"
 #include "Unit2.h"
 
 #include <QIcon>
@@ -29,10 +30,11 @@ constexpr int kCellSize = 100;
 } // namespace
 
 QIcon TForm1::icon() {
-    QIcon icon;
+    // Read when the title bar first needs it, not while the window is being built.
+    std::vector<std::pair<QString, QSize>> files;
     for (int size : {16, 24, 32, 48, 72, 128})
-        icon.addFile(QStringLiteral(":/icons/tarvelon-%1.png").arg(size), QSize(size, size));
-    return icon;
+        files.emplace_back(QStringLiteral(":/icons/tarvelon-%1.png").arg(size), QSize(size, size));
+    return iconFromFiles(std::move(files));
 }
 
 TForm1::TForm1() {

@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include <QEvent>
 #include <QFile>
 
 TAboutBox* AboutBox = nullptr;
@@ -27,12 +28,36 @@ QFont copyrightFont() {
     return font;
 }
 
-// A one-line label at its place, as large as its text.
-TLabel* placeLabel(TLabel* label, int left, int top) {
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
+// Sizes the box's labels to their text when the box is first polished, just before its first
+// showing. Measuring text loads each font the labels use, which nothing needs before the box is
+// seen, so the start-up does not wait for it; the labels stand at their places from the start.
+class LabelsSizedWhenPolished : public QObject {
+public:
+    explicit LabelsSizedWhenPolished(TAboutBox* box)
+        : QObject(box)
+        , box_(box) {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Qt would polish every new widget in the loop's first round; the box waits for its
+        // first showing, which polishes it first.
+        if (watched == box_ && event->type() == QEvent::PolishRequest)
+            return true;
+        if (watched == box_ && event->type() == QEvent::Polish) {
+            box_->removeEventFilter(this);
+            for (TLabel* label : {box_->ProductName, box_->Version, box_->Copyright})
+                label->adjustSize(); // one line, as large as its text
+            box_->Comments->resize(kCommentsWidth, box_->Comments->heightForWidth(kCommentsWidth));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    TAboutBox* box_;
+};
 
 QByteArray builtInPicture() {
     QFile picture(QStringLiteral(":/about.gif"));
@@ -61,19 +86,19 @@ TAboutBox::TAboutBox() {
 
     ProductName = new TLabel(QStringLiteral("Тарвелон"), RzGroupBox1);
     ProductName->setFont(productNameFont());
-    placeLabel(ProductName, 112, 16);
+    ProductName->move(112, 16);
 
     Version = new TLabel(QStringLiteral("Version 1.1."), RzGroupBox1);
-    placeLabel(Version, 160, 48);
+    Version->move(160, 48);
 
     Copyright = new TLabel(QStringLiteral("© 2026 Тарвелон"), RzGroupBox1);
     Copyright->setFont(copyrightFont());
-    placeLabel(Copyright, 104, 84);
+    Copyright->move(104, 84);
 
     Comments = new TLabel(QStringLiteral("Авторы: разработчики Тарвелона. Лицензия: GNU GPL v3 или новее"),
                           RzGroupBox1);
     Comments->setWordWrap(true);
-    Comments->setGeometry(24, 112, kCommentsWidth, Comments->heightForWidth(kCommentsWidth));
+    Comments->setGeometry(24, 112, kCommentsWidth, 0); // its height follows its lines
     // What a screen reader says of the picture.
     RxGIFAnimator1->setAccessibleName(
         QStringLiteral("Жёлтый человечек в коричневом рогатом шлеме кричит и машет рукой"));
@@ -85,6 +110,7 @@ TAboutBox::TAboutBox() {
     OKButton->OnClick = bindHandler(this, &TAboutBox::OKButtonClick);
     ActiveControl = OKButton;
     setFocusProxy(OKButton);
+    new LabelsSizedWhenPolished(this);
 }
 
 void TAboutBox::OKButtonClick(QObject*) {

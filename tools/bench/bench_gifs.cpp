@@ -4,6 +4,8 @@
 // Usage: bench_gifs write DIR
 //        bench_gifs retime FROM_DIR TO_DIR CENTISECONDS   (every delay set, every *.gif)
 //        bench_gifs raise FROM_FILE TO_FILE CENTISECONDS  (shorter delays raised)
+//        bench_gifs slow FROM_FILE TO_FILE FLOOR FACTOR   (delays raised to FLOOR, then times FACTOR:
+//                                                          the same animation in slow motion)
 //        bench_gifs info FILE...
 
 #include "tools/bench/BenchInputs.h"
@@ -12,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -58,6 +62,22 @@ int main(int argc, char** argv) {
             withFrameDelays(file.readAll(), std::atoi(argv[4]), DelayChange::RaiseShorter);
         return writeFile(QString::fromLocal8Bit(argv[3]), raised) ? 0 : 1;
     }
+    if (command == QLatin1String("slow") && argc == 6) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        QByteArray gif = file.readAll();
+        const int floor = std::atoi(argv[4]);
+        const int factor = std::atoi(argv[5]);
+        std::vector<GraphicControl> controls;
+        walkGifBlocks(gif, [&](const GraphicControl& control) { controls.push_back(control); });
+        for (const GraphicControl& control : controls) {
+            const int delay = std::min(std::max(control.delayCentiseconds, floor) * factor, 0xffff);
+            gif[control.delayOffset] = static_cast<char>(delay & 0xff);
+            gif[control.delayOffset + 1] = static_cast<char>(delay >> 8);
+        }
+        return writeFile(QString::fromLocal8Bit(argv[3]), gif) ? 0 : 1;
+    }
     if (command == QLatin1String("info") && argc > 2) {
         for (int i = 2; i < argc; ++i) {
             QFile file(QString::fromLocal8Bit(argv[i]));
@@ -76,8 +96,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::fprintf(
-        stderr,
-        "usage: bench_gifs write DIR | retime FROM_DIR TO_DIR CS | raise FROM TO CS | info FILE...\n");
+    std::fprintf(stderr, "usage: bench_gifs write DIR | retime FROM_DIR TO_DIR CS | raise FROM TO CS | slow "
+                         "FROM TO FLOOR FACTOR | "
+                         "info FILE...\n");
     return 2;
 }

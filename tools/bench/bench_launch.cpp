@@ -5,8 +5,14 @@
 // lines, then ends the program.
 //
 // Usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID]
-//                     [--drive SHELL_COMMAND] -- PROGRAM [ARGS...]
-// The drive command runs once the window is up, with $BENCH_PID and $BENCH_WINDOW set.
+//                     [--drive SHELL_COMMAND] [--settled SHELL_COMMAND] [--end-signal NAME]
+//                     [--end-at-window 1] -- PROGRAM [ARGS...]
+// The drive command runs once the window is up, the settled command once the program has
+// settled, just before the CPU stretch; both with $BENCH_PID and $BENCH_WINDOW set.
+// The end signal (TERM unless told) ends the program; with --end-at-window it is sent the moment
+// the window is mapped. Under callgrind, ending with a signal that no program here handles (ALRM)
+// makes valgrind write the counts up to that moment: under its slowdown the program gets almost
+// nothing done between the map and the signal.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -37,6 +43,9 @@ struct Options {
     int cpuSeconds = 0;
     pid_t serverPid = 0;
     std::string drive;
+    std::string settled;
+    int endSignal = SIGTERM;
+    bool endAtWindow = false;
     std::vector<char*> command;
 };
 
@@ -58,6 +67,20 @@ std::optional<Options> parse(int argc, char** argv) {
             options.serverPid = std::atoi(value);
         else if (flag == "--drive")
             options.drive = value;
+        else if (flag == "--settled")
+            options.settled = value;
+        else if (flag == "--end-signal") {
+            const std::string name = value;
+            if (name == "TERM")
+                options.endSignal = SIGTERM;
+            else if (name == "ALRM")
+                options.endSignal = SIGALRM;
+            else if (name == "INT")
+                options.endSignal = SIGINT;
+            else
+                return std::nullopt;
+        } else if (flag == "--end-at-window")
+            options.endAtWindow = std::atoi(value) != 0;
         else
             return std::nullopt;
     }
@@ -164,9 +187,9 @@ long long cpuNanoseconds(pid_t pid) {
     return total;
 }
 
-void endProgram(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+void endProgram(pid_t pid, int signal, int waitMs = 2000) {
+    kill(pid, signal);
+    for (int i = 0; i < waitMs / 20; ++i) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == pid)
             return;
@@ -182,7 +205,8 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr,
                      "usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID] "
-                     "[--drive CMD] -- PROGRAM [ARGS...]\n");
+                     "[--drive CMD] [--settled CMD] [--end-signal TERM|ALRM|INT] [--end-at-window 1] "
+                     "-- PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -202,23 +226,29 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     const std::optional<Window> window = waitForWindow(display, pid, start + kWindowTimeout);
+    if (window && options->endAtWindow)
+        kill(pid, options->endSignal);
     const Clock::time_point shown = Clock::now();
     const long long startupCpu = cpuNanoseconds(pid);
     if (!window) {
         std::fprintf(stderr, "bench_launch: %s showed no window\n", options->command[0]);
-        endProgram(pid);
+        endProgram(pid, options->endSignal);
         return 1;
     }
     std::printf("startup_ms=%.1f\n", std::chrono::duration<double, std::milli>(shown - start).count());
     std::printf("startup_cpu_ms=%.1f\n", startupCpu / 1e6);
     std::fflush(stdout);
-
-    if (!options->drive.empty()) {
-        setenv("BENCH_PID", std::to_string(pid).c_str(), 1);
-        setenv("BENCH_WINDOW", std::to_string(*window).c_str(), 1);
-        if (std::system(options->drive.c_str()) != 0)
-            std::fprintf(stderr, "bench_launch: the drive command failed\n");
+    setenv("BENCH_PID", std::to_string(pid).c_str(), 1);
+    setenv("BENCH_WINDOW", std::to_string(*window).c_str(), 1);
+    if (options->endAtWindow) {
+        // valgrind writes its counts on the way out, which takes a while for a large program.
+        endProgram(pid, options->endSignal, 60000);
+        XCloseDisplay(display);
+        return 0;
     }
+
+    if (!options->drive.empty() && std::system(options->drive.c_str()) != 0)
+        std::fprintf(stderr, "bench_launch: the drive command failed\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(options->settleMs));
     std::printf("rss_kb=%s\n", procField(pid, "status", "VmRSS:").c_str());
     std::printf("pss_kb=%s\n", procField(pid, "smaps_rollup", "Pss:").c_str());
@@ -228,6 +258,8 @@ int main(int argc, char** argv) {
                     std::atoll(procField(pid, "smaps_rollup", "Private_Dirty:").c_str()));
     std::fflush(stdout);
 
+    if (!options->settled.empty() && std::system(options->settled.c_str()) != 0)
+        std::fprintf(stderr, "bench_launch: the settled command failed\n");
     if (options->cpuSeconds > 0) {
         const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
         const long long programBefore = cpuTicks(pid);
@@ -244,7 +276,8 @@ int main(int argc, char** argv) {
     int status;
     const bool alive = waitpid(pid, &status, WNOHANG) == 0;
     std::printf("alive=%d\n", alive ? 1 : 0);
-    endProgram(pid);
+    std::fflush(stdout);
+    endProgram(pid, options->endSignal, options->endSignal == SIGTERM ? 2000 : 60000);
     XCloseDisplay(display);
     return alive ? 0 : 1;
 }

@@ -3,11 +3,12 @@
 // into the views as the game flow loads them) and the About box shown over the board. The real
 // game cannot get there by clicks: a draw opens the replay prompt, which keeps the About box shut.
 //
-// Two options try, from outside, what the picture view could do itself, to measure it first:
-//   --opaque-views   the views are marked opaque, so Qt stops repainting the panels beneath them
-//                    (the cell pictures compose to fully opaque frames that cover their views)
-//   --coarse-timers  the frame timers may fire up to 5 % off, so Qt can serve several views with
-//                    one wake-up and one repaint
+// To see what each part costs:
+//   --no-cells       the cells stay empty: only the About picture animates
+//   --no-about       the About box stays hidden, its picture stepping unseen
+//   --about FILE     the About picture read from FILE instead of the one built in (the benchmark
+//                    gives it a slowed copy to count instructions under callgrind)
+
 #include "Application.h"
 #include "RxGIFAnimator.h"
 #include "Unit1.h"
@@ -24,27 +25,22 @@ int main(int argc, char** argv) {
     application.CreateForm(Form1);
     application.CreateForm(AboutBox);
 
+    bool cells = true, about = true;
+    for (int i = 1; i < argc; ++i) {
+        cells = cells && std::strcmp(argv[i], "--no-cells") != 0;
+        about = about && std::strcmp(argv[i], "--no-about") != 0;
+        if (std::strcmp(argv[i], "--about") == 0 && i + 1 < argc)
+            AboutBox->RxGIFAnimator1->Image().LoadFromFile(QString::fromLocal8Bit(argv[++i]));
+    }
     const char* pieces[] = {"res/003.gif", "res/032.gif", "res/003.gif", "res/003.gif", "res/032.gif",
                             "res/032.gif", "res/032.gif", "res/003.gif", "res/003.gif"};
-    for (int cell = 1; cell <= 9; ++cell)
+    for (int cell = 1; cell <= 9 && cells; ++cell)
         Form1->cellView(cell)->Image().LoadFromFile(QString::fromLatin1(pieces[cell - 1]));
-    bool opaque = false, coarse = false;
-    for (int i = 1; i < argc; ++i) {
-        opaque = opaque || std::strcmp(argv[i], "--opaque-views") == 0;
-        coarse = coarse || std::strcmp(argv[i], "--coarse-timers") == 0;
-    }
-    QList<TRxGIFAnimator*> views = Form1->findChildren<TRxGIFAnimator*>();
-    views += AboutBox->findChildren<TRxGIFAnimator*>();
-    for (TRxGIFAnimator* view : views) {
-        if (opaque)
-            view->setAttribute(Qt::WA_OpaquePaintEvent);
-        if (coarse) // the view offers its timer read-only; this is an experiment, not a way to use it
-            const_cast<QTimer&>(view->FrameTimer()).setTimerType(Qt::CoarseTimer);
-    }
     if (AboutBox->findChildren<TRxGIFAnimator*>().isEmpty())
         std::fprintf(stderr, "tarvelon_animating: the About box has no picture view in this build\n");
 
-    QTimer::singleShot(0, [] { AboutBox->ShowModal(); });
+    if (about)
+        QTimer::singleShot(0, [] { AboutBox->ShowModal(); });
     application.Run();
     application.DestroyForms();
     return 0;
