@@ -44,7 +44,8 @@ private slots:
     void framePartlyOutsideTheScreen();
     void clipAreaMatchesTheWholeScreen();
     void keptFrameIsReusedOnlyWhenAllowed();
-    void incrementalMatchesFreshForMixedDisposals();
+    void composerGivesTheFreshPixels_data();
+    void composerGivesTheFreshPixels();
 };
 
 void GifComposeTest::disposalOfThePreviousFrame_data() {
@@ -211,11 +212,16 @@ void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
     QCOMPARE(row(composer.compose(other, 1, screen, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
 }
 
-void GifComposeTest::incrementalMatchesFreshForMixedDisposals() {
-    // Over many loops of a random animation, the frame drawn on the kept one must equal the frame
-    // composed afresh.
+void GifComposeTest::composerGivesTheFreshPixels_data() {
+    // However a composer reaches a frame (on the kept one, restoring what lay beneath a disposal
+    // 3 frame, laying the frames between, or afresh), it must give what composing that frame
+    // afresh gives, and say which way it took.
+    QTest::addColumn<QByteArray>("gif");
+    QTest::addColumn<QList<QList<int>>>("walks"); // each walk through the frames with a new composer
+    QTest::addColumn<int>("compareEvery");        // steps; comparing all 5000 would be quadratic
+
     QRandomGenerator random(7);
-    std::vector<GifWriterFrame> frames;
+    std::vector<GifWriterFrame> mixed;
     for (int n = 0; n < 12; ++n) {
         const int left = random.bounded(10);
         const int top = random.bounded(8);
@@ -227,16 +233,70 @@ void GifComposeTest::incrementalMatchesFreshForMixedDisposals() {
         GifWriterFrame frame = frameOf(left, top, width, height, pixels);
         frame.disposal = random.bounded(4);
         frame.transparentIndex = random.bounded(3) == 0 ? -1 : 3;
-        frames.push_back(frame);
+        mixed.push_back(frame);
     }
-    const GifPicture image = load(pictureOf(12, 10, frames));
-    GifComposer composer;
-    const GifRect screen{0, 0, 12, 10};
-    for (int step = 0; step < 36; ++step) {
-        const int frame = step % 12;
-        const GifCanvas& stepped = composer.compose(image, frame, screen, kWindow);
-        QCOMPARE(stepped.pixels, composed(image, frame).pixels);
+    QList<int> threeLoops;
+    for (int step = 0; step < 36; ++step)
+        threeLoops << step % 12;
+    QTest::addRow("random frames of mixed disposals, three loops")
+        << writeGif(pictureOf(12, 10, mixed)) << QList<QList<int>>{threeLoops} << 1;
+
+    // Thousands of disposal 3 frames: each step restores what lay beneath, never afresh.
+    std::vector<GifWriterFrame> restoring{solidFrame(0, 0, 4, 4, 0)};
+    QList<int> allOfThem{0};
+    for (int n = 1; n < 5000; ++n) {
+        restoring.push_back(
+            solidFrame(n % 4, (n / 4) % 4, 1, 1, std::uint8_t(n % 4), 0, 3, n % 3 == 0 ? 1 : -1));
+        allOfThem << n;
     }
+    QTest::addRow("5000 disposal 3 frames, stepped")
+        << writeGif(pictureOf(4, 4, restoring)) << QList<QList<int>>{allOfThem} << 499;
+
+    // From every frame to every later one, whatever the disposals and transparency.
+    std::vector<GifWriterFrame> jumping;
+    QList<QList<int>> jumps;
+    for (int n = 0; n < 10; ++n) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < 12; ++i)
+            pixels.push_back(std::uint8_t((n + i * 3) % 4));
+        GifWriterFrame frame = frameOf(n % 3, n % 2, 4, 3, pixels);
+        frame.disposal = (n * 7) % 4;
+        frame.transparentIndex = n % 3 == 1 ? 3 : -1;
+        jumping.push_back(frame);
+        for (int from = 0; from < n; ++from)
+            jumps << QList<int>{from, n};
+    }
+    QTest::addRow("jumps from every frame to every later one")
+        << writeGif(pictureOf(6, 4, jumping)) << jumps << 1;
+}
+
+void GifComposeTest::composerGivesTheFreshPixels() {
+    QFETCH(QByteArray, gif);
+    QFETCH(QList<QList<int>>, walks);
+    QFETCH(int, compareEvery);
+    GifPicture image;
+    image.load(gif);
+    const GifRect screen{0, 0, image.width(), image.height()};
+    for (const QList<int>& walk : walks) {
+        GifComposer composer;
+        int kept = -1;
+        for (qsizetype step = 0; step < walk.size(); ++step) {
+            const int index = walk[step];
+            const GifCanvas& stepped = composer.compose(image, index, screen, kWindow);
+            using How = GifComposer::How;
+            const How expected = kept < 0 || index < kept          ? How::Afresh
+                                 : index == kept                   ? How::Kept
+                                 : index > kept + 1                ? How::SteppedAhead
+                                 : image.frame(kept).disposal == 3 ? How::Restored
+                                                                   : How::OnKept;
+            QCOMPARE(composer.lastHow(), expected);
+            if (step % compareEvery == 0 || step == walk.size() - 1)
+                QCOMPARE(stepped.pixels, composed(image, index).pixels);
+            kept = index;
+        }
+    }
+    // Kept decoded frames stay within the budget.
+    QVERIFY(image.decodedBytes() <= GifPicture::kDecodedBudgetBytes);
 }
 
 QTEST_MAIN(GifComposeTest)

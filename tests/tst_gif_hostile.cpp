@@ -187,11 +187,9 @@ private slots:
     void truncatedAtEveryByte_data();
     void truncatedAtEveryByte();
     void fileRewrittenBetweenLoads();
-    void thousandsOfDisposalThreeFramesStepWithoutComposingAfresh();
     void decodeAreaKeepsExactlyItsPart_data();
     void decodeAreaKeepsExactlyItsPart();
     void keptFramesStayWithinTheBudget();
-    void composerReachesAnyLaterFrameWithTheFreshPixels();
 };
 
 void GifHostileTest::badPictureFiles_data() {
@@ -631,31 +629,6 @@ void GifHostileTest::fileRewrittenBetweenLoads() {
     QCOMPARE(shownInCell(7, QSize(4, 3)), smallPicture());
 }
 
-void GifHostileTest::thousandsOfDisposalThreeFramesStepWithoutComposingAfresh() {
-    // A composition from the first frame at every step of 5000 disposal 3 frames is quadratic;
-    // the composer restores what lay beneath instead, with the same pixels.
-    std::vector<GifWriterFrame> frames{solidFrame(0, 0, 4, 4, 0)};
-    for (int n = 1; n < 5000; ++n)
-        frames.push_back(
-            solidFrame(n % 4, (n / 4) % 4, 1, 1, std::uint8_t(n % 4), 0, 3, n % 3 == 0 ? 1 : -1));
-    TGIFImage image;
-    image.LoadFromData(writeGif(gif_fixtures::pictureOf(4, 4, frames)));
-    GifComposer composer;
-    const GifRect screen{0, 0, 4, 4};
-    composer.compose(image.Picture(), 0, screen, kWindowMark);
-    for (int n = 1; n < 5000; ++n) {
-        const GifCanvas& stepped = composer.compose(image.Picture(), n, screen, kWindowMark);
-        QCOMPARE(composer.lastHow(), n == 1 ? GifComposer::How::OnKept : GifComposer::How::Restored);
-        if (n % 499 == 0) {
-            GifCanvas fresh;
-            composeFrame(image.Picture(), n, screen, kWindowMark, fresh);
-            QCOMPARE(stepped.pixels, fresh.pixels);
-        }
-    }
-    // Kept decoded frames stay within the budget.
-    QVERIFY(image.Picture().decodedBytes() <= GifPicture::kDecodedBudgetBytes);
-}
-
 void GifHostileTest::decodeAreaKeepsExactlyItsPart_data() {
     // Decoding only a part skips rows and columns and stops early; the part must still hold
     // exactly the pixels of the whole, for plain and interlaced rows and any placement.
@@ -714,38 +687,6 @@ void GifHostileTest::keptFramesStayWithinTheBudget() {
     QVERIFY(image.Picture().isFrameDecoded(599));
     QCOMPARE(image.Picture().framePixels(0), std::vector<std::uint8_t>(100 * 100, 0));
     QVERIFY(image.Picture().decodedBytes() <= GifPicture::kDecodedBudgetBytes);
-}
-
-void GifHostileTest::composerReachesAnyLaterFrameWithTheFreshPixels() {
-    // A composer that jumps ahead lays the frames between on its kept one; every jump must give
-    // what composing afresh gives, whatever the disposals and transparency.
-    const int count = 10;
-    std::vector<GifWriterFrame> frames;
-    for (int n = 0; n < count; ++n) {
-        std::vector<std::uint8_t> pixels;
-        for (int i = 0; i < 12; ++i)
-            pixels.push_back(std::uint8_t((n + i * 3) % 4));
-        GifWriterFrame frame = frameOf(n % 3, n % 2, 4, 3, pixels);
-        frame.disposal = (n * 7) % 4;
-        frame.transparentIndex = n % 3 == 1 ? 3 : -1;
-        frames.push_back(frame);
-    }
-    TGIFImage image;
-    image.LoadFromData(writeGif(gif_fixtures::pictureOf(6, 4, frames)));
-    const GifRect screen{0, 0, 6, 4};
-    for (int from = 0; from < count; ++from)
-        for (int to = from + 1; to < count; ++to) {
-            GifComposer composer;
-            composer.compose(image.Picture(), from, screen, kWindowMark);
-            const GifCanvas& jumped = composer.compose(image.Picture(), to, screen, kWindowMark);
-            QCOMPARE(composer.lastHow(),
-                     to == from + 1 ? (frames[std::size_t(from)].disposal == 3 ? GifComposer::How::Restored
-                                                                               : GifComposer::How::OnKept)
-                                    : GifComposer::How::SteppedAhead);
-            GifCanvas fresh;
-            composeFrame(image.Picture(), to, screen, kWindowMark, fresh);
-            QCOMPARE(jumped.pixels, fresh.pixels);
-        }
 }
 
 QTEST_MAIN(GifHostileTest)
