@@ -6,8 +6,10 @@
 #include "support/PictureLoads.h"
 #include "support/ResidentMemory.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
@@ -187,6 +189,8 @@ private slots:
     void truncatedAtEveryByte_data();
     void truncatedAtEveryByte();
     void fileRewrittenBetweenLoads();
+    void craftedStreamsAgreeWithQt_data();
+    void craftedStreamsAgreeWithQt();
     void decodeAreaKeepsExactlyItsPart_data();
     void decodeAreaKeepsExactlyItsPart();
     void keptFramesStayWithinTheBudget();
@@ -627,6 +631,49 @@ void GifHostileTest::fileRewrittenBetweenLoads() {
     GameFixture::click(7);
     QCOMPARE(GameFixture::board()[6], Yl);
     QCOMPARE(shownInCell(7, QSize(4, 3)), smallPicture());
+}
+
+void GifHostileTest::craftedStreamsAgreeWithQt_data() {
+    // The hand-made LZW streams follow the code widths our decoder counts; a fault shared by the
+    // builder and the decoder would pass every other test. Qt's own GIF reader is the independent
+    // witness, where it accepts the stream.
+    QTest::addColumn<QByteArray>("gif");
+    // (Code size 1 is left out: readers differ on that degenerate size, and ours is with giflib.)
+    LzwCodes literals(2);
+    for (int index : {0, 1, 1, 0, 3, 2, 2, 3})
+        literals.literal(index);
+    literals.end();
+    QTest::addRow("literals") << craftGif(4, 2, {{0, 0, 4, 2, 2, literals.subBlocks()}}, fourColours());
+    LzwCodes runs(2);
+    runs.run(1, 300);
+    runs.run(2, 500);
+    runs.run(3, 200);
+    runs.end();
+    QTest::addRow("longest strings, cleared when full")
+        << craftGif(40, 25, {{0, 0, 40, 25, 2, runs.subBlocks()}}, fourColours());
+    QTest::addRow("full table with no clear code") << fullTableWithoutClear();
+    LzwCodes endless(2);
+    for (int i = 0; i < 100000; ++i)
+        endless.literal(i % 4);
+    QTest::addRow("data that never ends the frame") << rowWithData(2, endless.subBlocks());
+}
+
+void GifHostileTest::craftedStreamsAgreeWithQt() {
+    QFETCH(QByteArray, gif);
+    QBuffer buffer(&gif);
+    QImageReader reader(&buffer, "gif");
+    const QImage theirs = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (theirs.isNull())
+        QSKIP("Qt's reader does not accept this stream");
+    TGIFImage image;
+    image.LoadFromData(gif);
+    GifCanvas ours;
+    composeFrame(image.Picture(), 0, {0, 0, image.Width(), image.Height()}, kWindowMark, ours);
+    QCOMPARE(theirs.size(), QSize(ours.area.width, ours.area.height));
+    for (int y = 0; y < theirs.height(); ++y)
+        for (int x = 0; x < theirs.width(); ++x)
+            QCOMPARE(qRgb(qRed(ours.pixel(x, y)), qGreen(ours.pixel(x, y)), qBlue(ours.pixel(x, y))),
+                     qRgb(qRed(theirs.pixel(x, y)), qGreen(theirs.pixel(x, y)), qBlue(theirs.pixel(x, y))));
 }
 
 void GifHostileTest::decodeAreaKeepsExactlyItsPart_data() {
