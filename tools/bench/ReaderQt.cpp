@@ -13,8 +13,8 @@ int decode(const QByteArray& bytes, const FrameSink& sink, int maxFrames) {
     QImage image;
     int frames = 0;
     while (frames < maxFrames && reader.read(&image)) {
-        // The plug-in hands out 32-bit frames; anything else would be converted here, untimed
-        // only in the sense that no GIF we feed it takes that path.
+        // The plug-in hands out 32-bit frames for every input of the benchmark; another format
+        // would be converted here, inside the timing.
         if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
             image = image.convertToFormat(QImage::Format_ARGB32);
         sink(frameOf(image));

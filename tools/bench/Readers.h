@@ -32,7 +32,7 @@ struct GifReaderUnderTest {
 GifReaderUnderTest giflibReader();
 GifReaderUnderTest stbImageReader();
 GifReaderUnderTest qtImageReader();
-// Our reader, once the toolkit has one.
+// Our reader, as a picture view uses it: GifPicture and GifComposer.
 std::optional<GifReaderUnderTest> ourReader();
 
 inline ComposedFrame frameOf(const QImage& image) {
