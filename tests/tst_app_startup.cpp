@@ -92,9 +92,11 @@ private slots:
     void init();
     void startUpRunsInOrderAndClosingEndsTheProgram_data();
     void startUpRunsInOrderAndClosingEndsTheProgram();
+#ifdef Q_OS_UNIX
     void terminationSignalEndsTheProgramAsClosingDoes_data();
     void terminationSignalEndsTheProgramAsClosingDoes();
     void signalIgnoredAtStartStaysIgnored();
+#endif
     void qtIsGivenOnlyTheProgramName_data();
     void qtIsGivenOnlyTheProgramName();
     void errorInTheCreationHandlerIsReportedAndStartUpGoesOn();
@@ -154,6 +156,8 @@ void ShellTest::startUpRunsInOrderAndClosingEndsTheProgram() {
     QVERIFY(application.Terminated());
 }
 
+#ifdef Q_OS_UNIX
+// SIGHUP and ignoring a signal at start are POSIX.
 void ShellTest::terminationSignalEndsTheProgramAsClosingDoes_data() {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("during");
@@ -258,6 +262,7 @@ void ShellTest::signalIgnoredAtStartStaysIgnored() {
     QVERIFY(now.sa_handler == SIG_IGN);
     std::signal(SIGHUP, SIG_DFL);
 }
+#endif
 
 void ShellTest::qtIsGivenOnlyTheProgramName_data() {
     QTest::addColumn<QStringList>("commandLine");
