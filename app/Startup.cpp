@@ -86,6 +86,9 @@ int runTarvelon(int argc, char** argv) {
     ProgramNameOnly qtArguments(argc, argv);
     QApplication qtApplication(qtArguments.argc, qtArguments.argv);
     TApplication application;
+    // The menu entry's name, so that a desktop (Wayland's in particular) shows the windows with
+    // the entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARVELON_APP_ID));
     // Read only when a window without an icon of its own is first shown.
     QApplication::setWindowIcon(iconFromFiles({{QStringLiteral(":/icons/tarvelon.ico"), QSize(32, 32)}}));
     // At log-off the program has nothing to save and agrees at once; the session's end then

@@ -18,9 +18,7 @@ option(TARVELON_GAMES_LAYOUT "Install as Debian installs games: games/, lib/game
 # install_manifest_tarvelon.txt and leave a player's install_manifest.txt for uninstalling.
 set(TARVELON_COMPONENT tarvelon)
 
-# The component's name in the freedesktop world: the menu entry and the AppStream metainfo are
-# named after it.
-set(TARVELON_APP_ID org.tarvelon.tarvelon)
+# TARVELON_APP_ID (top-level CMakeLists.txt) names the menu entry and the AppStream metainfo.
 
 if(TARVELON_GAMES_LAYOUT)
     set(TARVELON_COMMAND_DIR games)
