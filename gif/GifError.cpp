@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "GifError.h"
 
 QString gifErrorMessage(const GifError& error) {

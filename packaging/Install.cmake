@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package: `cmake --install build [--prefix DIR]`, `cpack -G DEB`.
 #
 # The game reads res/ relative to its current directory and never changes it, so the pictures go

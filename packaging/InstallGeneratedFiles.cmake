@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs at install time from Install.cmake's install(CODE): writes the launcher, the menu entry,
 # the manual page and the changelog for the prefix being installed to, and installs them. Given
 # TARVELON_PACKAGING_DIR, TARVELON_WORK_DIR, TARVELON_GZIP, TARVELON_APP_ID and the folders

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in the build folder gives tarvelon_<version>_<arch>.deb.
 # Its dependencies on Qt and the C++ runtime come from dpkg-shlibdeps (package dpkg-dev).
 

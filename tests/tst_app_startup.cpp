@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell: start-up in its order, the end of the program by every path, the
 // error report with the real message box, and the standard dialogs as the user sees them.
 #include "Exceptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon read from its files only when its pixels are needed: its sizes from the start, its
 // pixels once the message loop runs, and the windows given them then.
 #include "IconFiles.h"

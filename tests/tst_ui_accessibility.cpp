@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds in the windows, through Qt's accessibility interface: the nine
 // cells named by number and content, the status bar as a status bar, the About picture named.
 #include "support/GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game flow relies on from the main window's controls: when the radio group reports a
 // choice, what counts as a click on a cell, and where the keyboard focus goes.
 #include "support/GameFixture.h"

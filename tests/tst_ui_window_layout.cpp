@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it is built: settings, the place of every control, and what resizing does.
 #include "support/GameFixture.h"
 

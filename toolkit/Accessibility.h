@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Makes the toolkit's own controls known to assistive technology as what they are: a form is a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by every script that needs a real X server: a private Xvfb on a free display and,
 # when asked, openbox as the window manager, each waited for until it answers. Everything it
 # starts is stopped by display_cleanup, which it installs as the EXIT trap; a script with more

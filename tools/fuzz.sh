@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the GIF reader and the composition with libFuzzer (clang) for a bounded time.
 # Usage: tools/fuzz.sh [SECONDS] [fast]   (60 unless given; a long run: tools/fuzz.sh 3600)
 # fast: inputs of at most 2 KB and few composition steps each, so that a bounded run (CI's minute)

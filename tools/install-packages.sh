@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the set-up scripts: installs those of the given Debian packages that are missing,
 # with sudo when not root. Quick when nothing is missing.
 install_missing_packages() {

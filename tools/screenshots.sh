@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshots of the real game under a private Xvfb with openbox:
 #   docs/main-window.png  the main window before a match
 #   docs/won-board.png    yellow's diagonal, with the replay prompt

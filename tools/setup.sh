@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build and the tests need (Debian 12), then configures and builds.
 # Quick when nothing changed. Usage: tools/setup.sh BUILD_DIR [extra cmake options...]
 set -euo pipefail

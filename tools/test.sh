@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything if needed and runs every test headless: once in a normal build, once more
 # with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking.
 set -euo pipefail

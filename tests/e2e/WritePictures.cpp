@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the four pictures the game loads into FOLDER/res: 100 × 100 discs, two frames each,
 // yellow and red pieces and their winning variants, so that a match can be played for real.
 // Usage: e2e_pictures FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a real X server with hostile files in place of a piece picture: a named
 # pipe that no program writes, and symbolic links to /dev/zero and /dev/urandom. Each time the
 # move must show the error box within 3 s, the program must stay small, the close box must still

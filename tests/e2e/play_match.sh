@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a real X server and window manager, played with real mouse and key
 # events: a won match answered Yes, a drawn match answered No, the close box and Alt+F4 in the
 # middle of a match, and the exit button; every way openbox offers to maximize the window, which

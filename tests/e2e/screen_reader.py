@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds in the real game over AT-SPI, played with the real mouse at the
 places AT-SPI gives: the window and its status bar, the nine cells by name, and the name changes
 that a move, a win and a new match announce.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program as a screen reader sees it: over AT-SPI, in a private D-Bus session, under a
 # private Xvfb with openbox (tests/e2e/screen_reader.py does the looking and the clicking).
 # Usage: screen_reader.sh TARVELON PICTURE_WRITER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIF reader and the composition over any bytes: a load either works or raises one of the
 // reader's messages, and composing its frames in any order gives what composing them afresh gives.
 // The same bytes also go through a picture file on disk, and through a picture whose decoded-frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the fuzz target over the writer-made seeds and over every file or folder given: the kept
 // crash inputs in tests/fuzz/regressions, the program's own pictures. A fault aborts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the writer-made seeds into a folder for the fuzzer: gif_fuzz_seeds FOLDER.
 
 #include "fuzz/FuzzSeeds.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reading a freedesktop menu entry the way a desktop does: the value of a key in the
 # [Desktop Entry] group, and the command line of Exec= split into arguments.
 # Sourced by the install tests.

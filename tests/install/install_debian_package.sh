@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Guards against a Debian package that a distribution would not take: one that lacks a file or a
 # dependency (Qt, its X11 platform, the fonts), holds files of the build, carries a menu entry
 # pointing into CPack's staging folder instead of /usr, draws any error or warning from lintian,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Guards against an install that leaves out the program, a picture, an icon or a file a packager
 # expects, installs anything else, leaves a run path in the program, writes a menu entry that
 # the desktop rejects or that starts the game where res/ is not, or a launcher that runs the game

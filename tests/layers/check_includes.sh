@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each layer includes only its own headers, the layers below it and system headers. Prints every
 # include line that points up or sideways, and fails on any.
 # Usage: check_includes.sh PROJECT_ROOT

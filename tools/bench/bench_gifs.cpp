@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the reader benchmark's generated inputs to a folder, to look at them or to feed them
 // to other programs; and re-times a folder of GIFs to one frame delay, for the program benchmark.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program on the X display in $DISPLAY and measures it the same way for every program:
 // the time from exec to its first top-level window being mapped (and the CPU time it took to get
 // there, which the machine's load disturbs less), its resident memory once it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes the same GIFs with our reader, giflib, stb_image and Qt's QImageReader, side by side in
 // one run: the time of a full decode (every frame composed to 32-bit colour) and the time to the
 // first frame, per input and in total, with our ratio against each; and a checksum of every

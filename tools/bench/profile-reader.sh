@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instructions per full decode, counted by callgrind for each reader and input: a measure that
 # the machine's load does not disturb, beside the timed benchmark. Also keeps our reader's
 # profiles (callgrind_annotate FILE) in OUT_DIR.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program benchmark, under a private Xvfb with no window manager: for tarvelon and the
 # programs built or installed beside it, the time and CPU time from exec to the first mapped
 # window, the resident memory after start, and the CPU use over 10 s with all ten animations

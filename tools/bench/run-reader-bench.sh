@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reader benchmark: our GIF reader against giflib, stb_image and Qt's QImageReader on the
 # game's pictures and on generated inputs, side by side in one run, with ratios and checksums.
 # Usage: tools/bench/run-reader-bench.sh [Google Benchmark options, e.g. --benchmark_min_time=1]

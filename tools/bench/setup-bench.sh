@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the benchmarks need beside the game's own packages (Debian 12) and builds the
 # project with its benchmarks in build-bench/. None of these packages is needed by the game,
 # its build or its tests. Usage: tools/bench/setup-bench.sh [extra Debian packages...]

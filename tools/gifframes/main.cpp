@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // gifframes FILE.gif OUTDIR: decodes a picture with the game's own reader and composition and
 // writes each composed frame, at the logical screen size, as OUTDIR/NAME-<index>.png. A picture
 // whose logical screen is 0 pixels wide or high shows nothing: its frames are listed, and no

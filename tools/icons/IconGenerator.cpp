@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icons from code and writes them beside the program's sources:
 //   tarvelon-<size>.png  a glossy round yellow button with a white power symbol, 32-bit with
 //                        alpha: the main window's icon in 16, 24, 32, 48, 72 and 128 pixels, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's pictures and the About box picture under a project root:
 //     make_pictures ROOT
 // The outputs are committed; the pictures test checks that they match what this writes.

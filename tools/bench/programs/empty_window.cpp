@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the program benchmark: an empty Qt widget window of the main window's size.
 #include <QApplication>
 #include <QWidget>

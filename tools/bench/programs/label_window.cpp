@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beside the floor: the empty window plus one line of text. Run as it is, it is for information
 // only: Qt measures the label's text when it first paints it, after the window is mapped, so the
 // font set-up (fontconfig's configuration and font list, the font file) falls after the moment

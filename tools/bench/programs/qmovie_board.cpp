@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program benchmark's reference for animation: the game's ten animations as a Qt programmer
 // would show them by default, a QMovie in a QLabel each: nine white cells on a board in the main
 // window, and the About picture in a second window. Reads res/*.gif and about.gif from the

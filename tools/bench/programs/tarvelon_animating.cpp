@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game as the program benchmark measures its animation: the same windows, views and reader
 // as tarvelon, built in the same order, with a draw laid out in all nine cells (pieces loaded
 // into the views as the game flow loads them) and the About box shown over the board. The real
