@@ -10,65 +10,17 @@ set -euo pipefail
 game=$(realpath "$1")
 picture_writer=$(realpath "$2")
 
-for tool in xdotool xwininfo xprop mkfifo; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
-done
+command -v mkfifo >/dev/null || { echo "missing mkfifo"; exit 1; }
+# shellcheck source=tests/e2e/game_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/game_session.sh"
 
-# shellcheck source=tools/display.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/display.sh"
-work=$display_work
-game_pid=""
-cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    display_cleanup
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-display_start 1024x768 || fail "no X server"
-display_start_window_manager || fail "no window manager"
-
-mkdir -p "$work/run"
-"$picture_writer" "$work/run" || fail "cannot write the pictures"
-
-main_window=""
-left=0
-top=0
+# The window manager's frame, which holds the close box.
 frame_left=0
 frame_top=0
-start_game() {
-    (cd "$work/run" && exec "$game") >"$work/game.log" 2>&1 &
-    game_pid=$!
-    main_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1) ||
-        fail "the main window did not appear"
-    wait_until 10 active_is "Тарвелон 1.1" || fail "the main window did not become active"
-    local geometry extents
-    geometry=$(xwininfo -id "$main_window")
-    left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-    top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+read_frame() {
+    local extents
     extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     read -r frame_left _ frame_top _ <<<"$extents"
-}
-
-active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-
-expect_exit_code() {
-    wait_until 15 game_ended || fail "the game did not end ($1)"
-    local code=0
-    wait "$game_pid" || code=$?
-    game_pid=""
-    [ "$code" -eq "$2" ] || fail "exit code $code, expected $2 ($1): $(cat "$work/game.log")"
-    echo "ok: $1 ends with exit code $code"
-}
-
-answer() {
-    xdotool key --clearmodifiers "$1"
-    wait_until 10 sh -c "! xdotool getactivewindow getwindowname | grep -qx '$2'" || fail "the box stayed open"
 }
 
 # The game's resident memory in MB.
@@ -95,6 +47,7 @@ hostile_move() {
     rm -f "$work/run/res/$name.gif"
     "$@" "$work/run/res/$name.gif"
     start_game
+    read_frame
     "choose_$side"
     local started=$SECONDS
     click_cell 5

@@ -13,46 +13,11 @@ game=$(realpath "$1")
 picture_writer=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 
-for tool in xdotool xwininfo xprop xwd wmctrl stdbuf; do
+for tool in xwd wmctrl stdbuf; do
     command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
 done
-
-# shellcheck source=tools/display.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/display.sh"
-work=$display_work
-game_pid=""
-cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    display_cleanup
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-display_start 1024x768 || fail "no X server"
-display_start_window_manager || fail "no window manager"
-
-# The game runs in a folder of its own with res/ beside it, as it is installed.
-mkdir -p "$work/run"
-"$picture_writer" "$work/run" || fail "cannot write the pictures"
-
-main_window=""
-left=0
-top=0
-start_game() {
-    (cd "$work/run" && exec "$game" "$@") >"$work/game.log" 2>&1 &
-    game_pid=$!
-    main_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1) ||
-        fail "the main window did not appear"
-    wait_until 10 active_is "Тарвелон 1.1" || fail "the main window did not become active"
-    local geometry
-    geometry=$(xwininfo -id "$main_window")
-    left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-    top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
-}
+# shellcheck source=tests/e2e/game_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/game_session.sh"
 
 # The window's outer place and size, frame included: left top width height.
 window_geometry() {
@@ -71,19 +36,6 @@ at_designed_place() {
         ! xprop -id "$main_window" _NET_WM_STATE | grep -q MAXIMIZED
 }
 
-active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-
-# Waits for the game to end and checks its exit code.
-expect_exit_code() {
-    wait_until 15 game_ended || fail "the game did not end ($1)"
-    local code=0
-    wait "$game_pid" || code=$?
-    game_pid=""
-    [ "$code" -eq "$2" ] || fail "exit code $code, expected $2 ($1): $(cat "$work/game.log")"
-    echo "ok: $1 ends with exit code $code"
-}
-
 # A modal box with this caption becomes the active window.
 expect_box() {
     wait_until 10 active_is "$1" || fail "expected the box \"$1\", active: $(xdotool getactivewindow getwindowname)"
@@ -92,10 +44,6 @@ expect_no_box() {
     # Longer than a double-click, so that the next click on the same cell is a click of its own.
     sleep 0.8
     active_is "Тарвелон 1.1" || fail "unexpected box: $(xdotool getactivewindow getwindowname 2>/dev/null)"
-}
-answer() {
-    xdotool key --clearmodifiers "$1"
-    wait_until 10 sh -c "! xdotool getactivewindow getwindowname | grep -qx '$2'" || fail "the box stayed open"
 }
 
 # Positions in the client area, from the window's layout.
