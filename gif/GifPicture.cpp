@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 namespace {
+// Below this, what follows a picture's last frame is kept with it rather than copied away.
+constexpr std::size_t kDroppedTailBytes = 64 * 1024;
+
 // Unique over all pictures, so that a composition of one is never taken for one of another.
 std::uint64_t nextGeneration() {
     static std::atomic<std::uint64_t> counter{0};
@@ -87,8 +90,11 @@ void GifPicture::load(QByteArray contents) {
     discard();
     try {
         GifFile file = parseGif(bytesOf(contents));
-        // What follows the last frame's data (padding, comments, a trailer) is never read again.
-        if (file.usedBytes < std::size_t(contents.size())) {
+        // What follows the last frame's data (padding, comments) is never read again. A short
+        // tail, such as the trailer, stays: dropping it would copy the whole file.
+        const std::size_t tail =
+            std::size_t(contents.size()) - std::min(file.usedBytes, std::size_t(contents.size()));
+        if (tail > kDroppedTailBytes && tail > std::size_t(contents.size()) / 8) {
             contents.truncate(qsizetype(file.usedBytes));
             contents.squeeze();
         }

@@ -353,10 +353,11 @@ void GifHostileTest::unsafePictureFiles_data() {
     // Read whole, but only the picture's bytes up to its last frame's data are kept.
     QTest::addRow("valid picture and 60 MB of padding")
         << Unsafe::PaddedWithin << QString() << smallPicture() << qint64(smallGif().size() - 1) << little;
-    // 24 MB of file: 48 MB of frame records and the file's bytes, where each frame once took 130 bytes.
+    // 24 MB of file: 48 MB of frame records and the file's bytes, where each frame once took 130
+    // bytes. The trailer after the last frame is kept with the rest rather than copied away.
     QTest::addRow("2 million empty frames")
-        << Unsafe::FrameFlood << QString() << smallPicture()
-        << qint64(frameFlood(smallGif(), 2000000).size() - 1) << 120 * kMegabyte;
+        << Unsafe::FrameFlood << QString() << smallPicture() << qint64(frameFlood(smallGif(), 2000000).size())
+        << 120 * kMegabyte;
     QTest::addRow("1 x 1 and 0 x 0 pieces, then a new game")
         << Unsafe::TinyThenNewGame << QString() << expectedPicture({"B"}) << qint64(-1) << little;
 }
