@@ -118,23 +118,30 @@ BenchInput interlaced() {
     return {QStringLiteral("interlaced-800x600"), writeGif(picture), true};
 }
 
+// An endless animation of 256 colours whose first frame is an opaque backdrop, kept under the
+// frames that follow.
+GifWriterPicture endlessOverBackdrop(int width, int height, std::vector<std::uint8_t> backdropPixels) {
+    GifWriterPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.globalColours = colourWheel(256);
+    picture.loopCount = 0;
+    GifWriterFrame backdrop;
+    backdrop.width = width;
+    backdrop.height = height;
+    backdrop.pixels = std::move(backdropPixels);
+    backdrop.delayCentiseconds = kAnimationDelayCentiseconds;
+    backdrop.disposal = 1;
+    picture.frames.push_back(std::move(backdrop));
+    return picture;
+}
+
 // An opaque backdrop, then 99 small sprites whose corners are transparent, left in place:
 // what an optimising GIF tool makes of a small thing moving over a still scene.
 BenchInput transparentDeltas() {
     Noise noise;
     constexpr int kWidth = 400, kHeight = 300, kSprite = 48, kTransparent = 255;
-    GifWriterPicture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.globalColours = colourWheel(256);
-    picture.loopCount = 0;
-    GifWriterFrame backdrop;
-    backdrop.width = kWidth;
-    backdrop.height = kHeight;
-    backdrop.pixels = plasma(kWidth, kHeight, 1.0, 250, noise);
-    backdrop.delayCentiseconds = kAnimationDelayCentiseconds;
-    backdrop.disposal = 1;
-    picture.frames.push_back(std::move(backdrop));
+    GifWriterPicture picture = endlessOverBackdrop(kWidth, kHeight, plasma(kWidth, kHeight, 1.0, 250, noise));
     for (int step = 1; step < 100; ++step) {
         GifWriterFrame sprite;
         sprite.width = kSprite;
@@ -160,18 +167,7 @@ BenchInput transparentDeltas() {
 BenchInput smallDeltas() {
     Noise noise;
     constexpr int kWidth = 320, kHeight = 240, kPatchWidth = 48, kPatchHeight = 32, kFrames = 380;
-    GifWriterPicture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.globalColours = colourWheel(256);
-    picture.loopCount = 0;
-    GifWriterFrame backdrop;
-    backdrop.width = kWidth;
-    backdrop.height = kHeight;
-    backdrop.pixels = plasma(kWidth, kHeight, 2.0, 256, noise);
-    backdrop.delayCentiseconds = kAnimationDelayCentiseconds;
-    backdrop.disposal = 1;
-    picture.frames.push_back(std::move(backdrop));
+    GifWriterPicture picture = endlessOverBackdrop(kWidth, kHeight, plasma(kWidth, kHeight, 2.0, 256, noise));
     for (int step = 1; step < kFrames; ++step) {
         GifWriterFrame patch;
         patch.width = kPatchWidth;
