@@ -73,16 +73,6 @@ void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour) {
     }
 }
 
-std::optional<QRgb> keyColour(const GifPicture& image) {
-    if (image.isEmpty())
-        return std::nullopt;
-    const int transparent = image.frame(0).transparentIndex;
-    const std::vector<QRgb>& table = image.frameColours(0);
-    if (transparent < 0 || std::size_t(transparent) >= table.size())
-        return std::nullopt;
-    return table[std::size_t(transparent)];
-}
-
 namespace {
 // A palette entry that leaves what lies beneath: with alpha 0 and a colour, it is never a
 // composed pixel (those are opaque or 0).
@@ -140,7 +130,7 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     colours.fill(qRgb(0, 0, 0));
     const std::vector<QRgb>& table = image.frameColours(index);
     std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colours.size()), colours.begin());
-    if (const std::optional<QRgb> key = keyColour(image))
+    if (const std::optional<QRgb> key = image.keyColour())
         std::replace(colours.begin(), colours.end(), *key, QRgb(0));
     const int transparent = frame.transparentIndex;
     if (transparent >= 0 && transparent < int(colours.size()))

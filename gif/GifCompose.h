@@ -26,12 +26,8 @@ struct GifCanvas {
 // is transparent and the file has one; otherwise windowColour (the system's window colour).
 QRgb compositionBackground(const GifPicture& image, QRgb windowColour);
 
-// The first frame's transparent colour, when it has one inside its colour table: in every frame,
-// pixels of that colour are not drawn.
-std::optional<QRgb> keyColour(const GifPicture& image);
-
 // Lays frame index over what the canvas holds, inside the canvas's area; pixels of its
-// transparent index leave what is there, pixels in the key colour become 0 (not drawn) over
+// transparent index leave what is there, pixels in the picture's key colour become 0 (not drawn) over
 // whatever was there. Indices outside the frame's colour table draw black.
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas);
 

@@ -75,6 +75,7 @@ void GifPicture::discard() {
     dropDecoded();
     decodeArea_ = {};
     hasTransparentFrame_ = false;
+    keyColour_.reset();
     generation_ = nextGeneration();
 }
 
@@ -105,8 +106,13 @@ void GifPicture::load(QByteArray contents) {
         decodeArea_ = decodeAreaFor ? decodeAreaFor(width(), height()).intersected(screen) : screen;
         if (decodeArea_.area() > kMaxDecodedPixels)
             throw GifError(GifErrorKind::TooLarge);
-        if (!isEmpty())
+        if (!isEmpty()) {
+            const int transparent = frame(0).transparentIndex;
+            const std::vector<QRgb>& table = frameColours(0);
+            if (transparent >= 0 && std::size_t(transparent) < table.size())
+                keyColour_ = table[std::size_t(transparent)];
             framePixels(0);
+        }
     } catch (...) {
         // The frames read before the error are dropped with the rest.
         discard();

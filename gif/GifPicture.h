@@ -17,8 +17,9 @@
 // when it is first asked for, and kept while the kept frames fit kDecodedBudgetBytes.
 // Only the frames' pixels inside the decode area are decoded, so that a picture that declares a
 // screen of 65535 × 65535 costs no more than the part its owner can show.
-// Of the file only the bytes up to the last frame's data are kept, and pictures loaded from equal
-// contents share those bytes and their frame list: nine cells showing one piece hold it once.
+// Of the file only the bytes up to the last frame's data are kept (a short tail such as the
+// trailer stays), and pictures loaded from equal contents share those bytes and their frame list:
+// nine cells showing one piece hold it once.
 class GifPicture {
 public:
     // Takes a whole file's bytes. A file that is no readable GIF leaves the picture empty and
@@ -77,6 +78,9 @@ public:
     std::optional<QRgb> backgroundColour() const { return file().backgroundColour; }
     std::optional<int> loopCount() const { return file().loopCount; }
     bool hasTransparentFrame() const { return hasTransparentFrame_; }
+    // The first frame's transparent colour, where its transparent index lies inside its colour
+    // table: pixels of that colour in any frame are not drawn. Read once at load.
+    std::optional<QRgb> keyColour() const { return keyColour_; }
 
     // Changes with every load and every emptying and differs between pictures, so that a
     // composer can tell that what it composed belongs to another picture.
@@ -110,5 +114,6 @@ private:
     mutable std::vector<QRgb> coloursOfFrame_;
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
+    std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
 };

@@ -107,7 +107,8 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
         streamReadError();
     const std::uint8_t flags = cursor.byte(10);
     const int backgroundIndex = cursor.byte(11);
-    const std::size_t tableSize = flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
+    const std::size_t tableSize =
+        flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
     if (!cursor.has(kHeaderSize + tableSize))
         streamReadError();
     file.width = cursor.word(6);
@@ -130,7 +131,7 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
 bool parseGraphicControl(ByteCursor& cursor, PendingControl& control) {
     if (cursor.has(1 + kGraphicControlSize) && cursor.byte(0) >= kGraphicControlSize) {
         const std::uint8_t flags = cursor.byte(1);
-        const int disposal = (flags & kDisposalMask) >> kDisposalShift;
+        const int disposal = disposalOf(flags);
         // Where several precede one frame, the longest delay counts.
         control.delayCentiseconds = std::max(control.delayCentiseconds, cursor.word(2));
         control.disposal = disposal <= 3 ? disposal : 0;
@@ -194,7 +195,8 @@ bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
     if (!cursor.has(kImageDescriptorSize))
         streamReadError();
     const std::uint8_t flags = cursor.byte(8);
-    const std::size_t tableSize = flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
+    const std::size_t tableSize =
+        flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
     if (!cursor.has(kImageDescriptorSize + tableSize))
         streamReadError();
     if (!cursor.has(kImageDescriptorSize + tableSize + 1))
@@ -211,7 +213,7 @@ bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
         frame.flags |= GifFrameRecord::kLocalTable | (flags & kTableSizeMask);
     frame.minimumCodeSize = cursor.byte(kImageDescriptorSize + tableSize);
     frame.delayCentiseconds = std::uint16_t(control.delayCentiseconds);
-    frame.flags |= std::uint8_t(control.disposal << GifFrameRecord::kDisposalShift);
+    frame.flags |= std::uint8_t(control.disposal << GifFrameRecord::kDisposalBitsShift);
     if (control.transparentIndex >= 0) {
         frame.flags |= GifFrameRecord::kTransparent;
         frame.transparentIndex = std::uint8_t(control.transparentIndex);
@@ -248,13 +250,15 @@ GifFrameInfo GifFile::frame(std::size_t index) const {
     frame.bounds = {record.left, record.top, record.width, record.height};
     frame.visible = frame.bounds.intersected({0, 0, width, height});
     frame.delayCentiseconds = record.delayCentiseconds;
-    frame.disposal = record.flags >> GifFrameRecord::kDisposalShift;
+    frame.disposal = record.flags >> GifFrameRecord::kDisposalBitsShift;
     frame.transparentIndex = record.flags & GifFrameRecord::kTransparent ? record.transparentIndex : -1;
     frame.interlaced = record.flags & GifFrameRecord::kInterlaced;
     frame.minimumCodeSize = record.minimumCodeSize;
     if (record.flags & GifFrameRecord::kLocalTable) {
-        frame.localColourCount = int(colourTableEntries(std::uint8_t(record.flags & GifFrameRecord::kTableBitsMask)));
-        frame.localColoursOffset = record.imageDataOffset - 1 - 3 * std::size_t(frame.localColourCount);
+        frame.localColourCount =
+            int(colourTableEntries(std::uint8_t(record.flags & GifFrameRecord::kTableBitsMask)));
+        frame.localColoursOffset =
+            record.imageDataOffset - 1 - kColourTableEntrySize * std::size_t(frame.localColourCount);
     }
     frame.imageDataOffset = record.imageDataOffset;
     frame.imageDataSize = record.imageDataSize;

@@ -65,7 +65,7 @@ struct GifFrameRecord {
     static constexpr std::uint8_t kLocalTable = 0x08;
     static constexpr std::uint8_t kInterlaced = 0x10;
     static constexpr std::uint8_t kTransparent = 0x20;
-    static constexpr int kDisposalShift = 6; // two bits, 0 to 3
+    static constexpr int kDisposalBitsShift = 6; // the disposal method in the top two bits, 0 to 3
 };
 
 // The block structure of a GIF87a or GIF89a file.
