@@ -13,18 +13,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 python=/usr/bin/python3
 "$python" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
     { echo "missing the AT-SPI bindings for $python (tools/setup.sh installs them)"; exit 1; }
-for tool in xdotool dbus-run-session; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
-done
+command -v dbus-run-session >/dev/null || { echo "missing dbus-run-session (tools/setup.sh installs it)"; exit 1; }
 
-# shellcheck source=tools/display.sh
-source "$here/../../tools/display.sh"
-display_start 1024x768
-display_start_window_manager
-
-mkdir -p "$display_work/run"
-"$picture_writer" "$display_work/run"
+# The display, the window manager and the game's folder with its pictures in $work/run.
+# shellcheck source=tests/e2e/game_session.sh
+source "$here/game_session.sh"
 
 # The session bus starts the accessibility bus and its registry when the first client asks.
-dbus-run-session -- "$python" "$here/screen_reader.py" "$game" "$display_work/run" 2>"$display_work/dbus.log" ||
-    { grep -vE "fd limit|ctivat" "$display_work/dbus.log" >&2; exit 1; }
+dbus-run-session -- "$python" "$here/screen_reader.py" "$game" "$work/run" 2>"$work/dbus.log" ||
+    { grep -vE "fd limit|ctivat" "$work/dbus.log" >&2; exit 1; }
