@@ -6,10 +6,10 @@
 #include "GifCompose.h"
 #include "GifError.h"
 #include "GifPicture.h"
+#include "PictureFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextStream>
@@ -33,14 +33,15 @@ int main(int argc, char** argv) {
     if (name.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
         name.chop(4);
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "cannot open " << path << ": " << file.errorString() << "\n";
+    // Read as the game reads its pictures: never waiting on a pipe, never past the size limit.
+    PictureFile file = readPictureFile(path);
+    if (!file.read) {
+        err << "cannot open " << path << ": " << file.failure << "\n";
         return 1;
     }
     GifPicture image;
     try {
-        image.load(file.readAll());
+        image.load(std::move(file.contents));
     } catch (const GifError& error) {
         err << gifErrorMessage(error) << "\n";
         return 1;
