@@ -9,7 +9,7 @@
 #include <vector>
 
 // Writer-made pictures that reach every part of the reader and the composition: the fuzzer's
-// seeds, replayed by fuzz_regressions too.
+// seeds, replayed by gif_fuzz_regressions too.
 namespace fuzz_seeds {
 
 inline std::vector<std::pair<QString, QByteArray>> writerSeeds() {

@@ -3,7 +3,7 @@
 // reader's messages, and composing its frames in any order gives what composing them afresh gives.
 // The same bytes also go through a picture file on disk, and through a picture whose decoded-frame
 // budget is so small that frames are dropped and decoded again in turn.
-// Built with libFuzzer by tools/fuzz.sh, and with a replaying main as the test fuzz_regressions.
+// Built with libFuzzer by tools/fuzz.sh, and with a replaying main as the test gif_fuzz_regressions.
 // GIF_FUZZ_FAST=1 in the environment takes fewer composition steps, for many more small inputs.
 
 #include "GifCompose.h"
