@@ -112,6 +112,7 @@ private slots:
     void stepping();
     void everyStepReachesTheScreenWhole_data();
     void everyStepReachesTheScreenWhole();
+    void equalPicturesComposedOnceShowEachViewsOwnFrame();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
     void failedOpenKeepsPictureSizeAndFrame();
@@ -297,6 +298,81 @@ void ViewAnimatorTest::everyStepReachesTheScreenWhole() {
         QTRY_VERIFY(host.view->CurrentFrame() != frame);
     }
     QCOMPARE(seen, (std::vector<int>{0, 1, 2, 3, 4, 0, 1}));
+}
+
+void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
+    // Views that show equal pictures over the same part of them compose each frame once for all.
+    // Each must still show its own picture at its own frame: views loaded at other moments (out
+    // of step), one cut off by its panel (another part of the picture), and after the view that
+    // composed for the others takes another picture, is emptied or is destroyed.
+    const QByteArray gif = writeGif(pictureOf(20, 10,
+                                              {
+                                                  solidFrame(0, 0, 20, 10, 0, 5, 1),
+                                                  solidFrame(2, 2, 6, 4, 1, 5, 2),
+                                                  solidFrame(10, 1, 5, 5, 2, 5, 3),
+                                                  solidFrame(12, 5, 6, 4, 3, 5, 1),
+                                                  solidFrame(0, 3, 9, 2, 1, 5, 1),
+                                              }));
+    const QByteArray other = frameDelaysGif({5, 5, 5});
+    QWidget window;
+    window.resize(560, 140);
+    std::vector<TRxGIFAnimator*> views;
+    for (int n = 0; n < 5; ++n) {
+        auto* panel = new TPanel(&window);
+        panel->setGeometry(10 + 110 * n, 10, 100, 100);
+        auto* view = new TRxGIFAnimator(panel);
+        view->setGeometry(n == 4 ? QRect(-8, 0, 100, 100) : QRect(0, 0, 100, 100)); // the last cut off
+        view->Animate = true;
+        views.push_back(view);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    views[0]->Image().LoadFromData(gif);
+    views[1]->Image().LoadFromData(gif);
+    views[4]->Image().LoadFromData(gif);
+    QTRY_VERIFY(views[0]->CurrentFrame() == 2);
+    views[2]->Image().LoadFromData(gif); // out of step with the first two
+    const QRgb windowColour = views[0]->palette().color(QPalette::Base).rgb();
+    std::vector<int> stepsSeen(views.size(), 0), lastFrame(views.size(), -1);
+    for (int round = 0; round < 60; ++round) {
+        if (round == 15)
+            views[0]->Image().LoadFromData(other);
+        if (round == 25)
+            views[1]->Image().Clear();
+        if (round == 30)
+            views[3]->Image().LoadFromData(gif);
+        if (round == 40)
+            views[1]->Image().LoadFromData(gif);
+        if (round == 45 || round == 50) {
+            delete views[round == 45 ? 2 : 1];
+            views[round == 45 ? 2 : 1] = nullptr;
+        }
+        for (std::size_t n = 0; n < views.size(); ++n) {
+            TRxGIFAnimator* view = views[n];
+            if (!view || view->Image().Empty())
+                continue;
+            const int frame = view->CurrentFrame();
+            stepsSeen[n] += frame != lastFrame[n];
+            lastFrame[n] = frame;
+            const QImage shown = view->grab().toImage();
+            GifCanvas expected;
+            composeFrame(view->Image().Picture(), frame, {0, 0, 20, 10}, windowColour, expected);
+            const int left = view->x() < 0 ? -view->x() : 0;
+            for (int y = 0; y < 10; ++y)
+                for (int x = left; x < 20; ++x)
+                    QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y),
+                             qPrintable(QStringLiteral("view %1, frame %2 at (%3, %4), round %5")
+                                            .arg(n)
+                                            .arg(frame)
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(round)));
+        }
+        QTest::qWait(20);
+    }
+    for (std::size_t n = 0; n < views.size(); ++n)
+        QVERIFY2(stepsSeen[n] >= 3,
+                 qPrintable(QStringLiteral("view %1 stepped %2 times").arg(n).arg(stepsSeen[n])));
 }
 
 void ViewAnimatorTest::singleRunLoopCountStillLoops() {

@@ -8,9 +8,25 @@
 #include <QPainter>
 #include <algorithm>
 
+struct TRxGIFAnimator::SharedFrames {
+    // Holding the bytes keeps their address, which names the contents, for the group's life.
+    QByteArray bytes;
+    GifRect area;
+    QRgb background = 0;
+    GifPicture* leader = nullptr; // the picture of one of the views, which the frames come from
+    GifComposer composer;
+};
+
 namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
 } // namespace
+
+std::vector<std::weak_ptr<TRxGIFAnimator::SharedFrames>>& TRxGIFAnimator::liveSharedFrames() {
+    // Pictures live on the user-interface thread, so the list needs no lock; it holds one entry
+    // for each different picture shown.
+    static std::vector<std::weak_ptr<SharedFrames>> groups;
+    return groups;
+}
 
 TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     : QWidget(parent) {
@@ -37,8 +53,23 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     frameTimer_.start();
 }
 
+TRxGIFAnimator::~TRxGIFAnimator() {
+    leaveSharedFrames();
+}
+
+void TRxGIFAnimator::leaveSharedFrames() {
+    if (shared_ && shared_->leader == &image_.Picture()) {
+        // The others go on from the first of them that composes again.
+        shared_->leader = nullptr;
+        shared_->composer.forget();
+    }
+    shared_.reset();
+}
+
 void TRxGIFAnimator::pictureChanged() {
     composer_.forget();
+    leaveSharedFrames();
+    paintedFrame_ = -1;
     if (image_.Empty()) {
         // Emptying and a failed load keep the size and the timer.
         currentFrame_ = -1;
@@ -118,13 +149,48 @@ const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
     const GifRect area = shownArea(size(), image_.Width(), image_.Height());
     if (area.isEmpty())
         return nullptr;
-    image_.Picture().setDecodeArea(area);
-    return &composer_.compose(image_.Picture(), index, area, palette().color(QPalette::Base).rgb());
+    GifPicture& picture = image_.Picture();
+    picture.setDecodeArea(area);
+    const QRgb background = palette().color(QPalette::Base).rgb();
+    if (!shared_ || shared_->bytes.constData() != picture.keptBytes().constData() ||
+        !(shared_->area == area) || shared_->background != background)
+        joinSharedFrames(area, background);
+    SharedFrames& shared = *shared_;
+    if (!shared.leader) {
+        shared.leader = &picture;
+        shared.composer.forget();
+    }
+    // Views that show the same picture step together: the first of them to draw the next frame
+    // composes it for all. A view out of step with them composes its own frames.
+    const int kept = shared.composer.keptFrame();
+    if (kept < 0 || index == kept || index == (kept + 1) % image_.FrameCount())
+        return &shared.composer.compose(*shared.leader, index, area, background);
+    return &composer_.compose(picture, index, area, background);
+}
+
+void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
+    leaveSharedFrames();
+    auto& groups = liveSharedFrames();
+    std::erase_if(groups, [](const std::weak_ptr<SharedFrames>& group) { return group.expired(); });
+    const QByteArray& bytes = image_.Picture().keptBytes();
+    for (const std::weak_ptr<SharedFrames>& entry : groups) {
+        std::shared_ptr<SharedFrames> group = entry.lock();
+        if (group && group->bytes.constData() == bytes.constData() && group->area == area &&
+            group->background == background) {
+            shared_ = std::move(group);
+            return;
+        }
+    }
+    shared_ = std::make_shared<SharedFrames>();
+    shared_->bytes = bytes;
+    shared_->area = area;
+    shared_->background = background;
+    groups.push_back(shared_);
 }
 
 QRect TRxGIFAnimator::changedByStep(int previous) {
     // Starting over recomposes the whole picture.
-    if (Stretch || previous < 0 || currentFrame_ != previous + 1 || composer_.keptFrame() != previous)
+    if (Stretch || previous < 0 || currentFrame_ != previous + 1 || paintedFrame_ != previous)
         return rect();
     // Going on to the next frame can change only what that frame covers and what the one before
     // it gave back by its disposal.
@@ -240,6 +306,7 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     if (!paintsPanelThrough() && !coversItself_)
         painter.fillRect(rect(), viewColour());
     const GifCanvas* frame = composedFrame(currentFrame_);
+    paintedFrame_ = frame ? currentFrame_ : -1;
     if (!frame)
         return;
     const GifCanvas& canvas = *frame;

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 // The animated picture view: shows a GIF animation, raises OnClick, and carries a Tag that
 // it never looks at itself.
@@ -14,6 +15,7 @@ class TRxGIFAnimator : public QWidget, public TTagged {
     Q_OBJECT
 public:
     explicit TRxGIFAnimator(QWidget* parent);
+    ~TRxGIFAnimator() override;
 
     TGIFImage& Image() { return image_; }
     const TGIFImage& Image() const { return image_; }
@@ -64,11 +66,21 @@ private:
     bool coveredByLaterSibling(const QRect& area) const;
     // The frame composed over the part of the picture the view shows; null when nothing shows.
     const GifCanvas* composedFrame(int index);
+    // Leaves the views it composed together with, as when the picture changes.
+    void leaveSharedFrames();
+    void joinSharedFrames(const GifRect& area, QRgb background);
+
+    // The composed frame of all views that show the same contents over the same part of them on
+    // the same background (RxGIFAnimator.cpp).
+    struct SharedFrames;
+    static std::vector<std::weak_ptr<SharedFrames>>& liveSharedFrames();
 
     TGIFImage image_;
     QTimer frameTimer_;
     int currentFrame_ = -1;
-    GifComposer composer_;
+    GifComposer composer_;                 // for a view out of step with the others
+    std::shared_ptr<SharedFrames> shared_; // with the views that show what this one does
+    int paintedFrame_ = -1;                // what the last repaint drew
     bool pressed_ = false;
     bool hasShownPicture_ = false;
     bool coversItself_ = false;
