@@ -7,6 +7,8 @@
 //   --ten         ten widgets as the game lays them out: nine on a board, one in a second,
 //                 borderless window; one timer repaints all ten at each tick
 //   --timers      with --ten: a timer of its own for each widget (all started together)
+//   --apart       with --ten --timers: the second window's timer started 25 ms after the others,
+//                 so that its repaints never share a wake-up with the first window's
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,10 +41,11 @@ private:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    bool ten = false, timers = false;
+    bool ten = false, timers = false, apart = false;
     for (int i = 1; i < argc; ++i) {
         ten = ten || std::strcmp(argv[i], "--ten") == 0;
         timers = timers || std::strcmp(argv[i], "--timers") == 0;
+        apart = apart || std::strcmp(argv[i], "--apart") == 0;
     }
     QImage image(100, 100, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -79,6 +82,10 @@ int main(int argc, char** argv) {
     }
     for (QTimer* tick : ticks)
         tick->start();
+    if (apart && timers && ten) {
+        ticks.back()->stop();
+        QTimer::singleShot(25, ticks.back(), qOverload<>(&QTimer::start));
+    }
 
     board.move(board.screen()->geometry().center() - board.rect().center());
     board.show();
