@@ -7,14 +7,17 @@
 //   --ten         ten widgets as the game lays them out: nine on a board, one in a second,
 //                 borderless window; one timer repaints all ten at each tick
 //   --timers      with --ten: a timer of its own for each widget (all started together)
-//   --apart       with --ten --timers: the second window's timer started 25 ms after the others,
+//   --apart       with --ten --timers: the second window's timer started half an interval later,
 //                 so that its repaints never share a wake-up with the first window's
+//   --interval MS the timers' interval instead of 50 ms (the benchmark slows it down ten times
+//                 to count instructions under callgrind)
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,10 +45,13 @@ private:
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bool ten = false, timers = false, apart = false;
+    int interval = 50;
     for (int i = 1; i < argc; ++i) {
         ten = ten || std::strcmp(argv[i], "--ten") == 0;
         timers = timers || std::strcmp(argv[i], "--timers") == 0;
         apart = apart || std::strcmp(argv[i], "--apart") == 0;
+        if (std::strcmp(argv[i], "--interval") == 0 && i + 1 < argc)
+            interval = std::atoi(argv[++i]);
     }
     QImage image(100, 100, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
@@ -70,7 +76,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < (timers ? views.size() : 1); ++i) {
         auto* tick = new QTimer(&board);
         tick->setTimerType(Qt::PreciseTimer);
-        tick->setInterval(50);
+        tick->setInterval(interval);
         if (timers)
             QObject::connect(tick, &QTimer::timeout, views[i], [view = views[i]] { view->update(); });
         else
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
         tick->start();
     if (apart && timers && ten) {
         ticks.back()->stop();
-        QTimer::singleShot(25, ticks.back(), qOverload<>(&QTimer::start));
+        QTimer::singleShot(interval / 2, ticks.back(), qOverload<>(&QTimer::start));
     }
 
     board.move(board.screen()->geometry().center() - board.rect().center());
