@@ -113,6 +113,7 @@ private slots:
     void everyStepReachesTheScreenWhole_data();
     void everyStepReachesTheScreenWhole();
     void equalPicturesComposedOnceShowEachViewsOwnFrame();
+    void viewsDueTogetherStepInOneWakeUp();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
     void failedOpenKeepsPictureSizeAndFrame();
@@ -373,6 +374,38 @@ void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
     for (std::size_t n = 0; n < views.size(); ++n)
         QVERIFY2(stepsSeen[n] >= 3,
                  qPrintable(QStringLiteral("view %1 stepped %2 times").arg(n).arg(stepsSeen[n])));
+}
+
+void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
+    // Views whose steps fall due together step in the same round of the loop, so that their
+    // repaints share one flush, and each keeps its own delays: a view of 100 ms frames steps with
+    // every other step of a view of 50 ms frames, also in another window created later.
+    Host fast;
+    QVERIFY(fast.show());
+    fast.view->Image().LoadFromData(frameDelaysGif({5, 5, 5, 5}));
+    QTest::qWait(30); // created at another moment; their starts meet on the timers' grid
+    Host slow;
+    QVERIFY(slow.show());
+    slow.view->Image().LoadFromData(frameDelaysGif({10, 10, 10}));
+    int fastFrame = fast.view->CurrentFrame(), slowFrame = slow.view->CurrentFrame();
+    int fastSteps = 0, slowSteps = 0, slowStepsAlone = 0;
+    QTimer watcher; // runs once in every round of the loop
+    connect(&watcher, &QTimer::timeout, [&] {
+        const bool fastStepped = fast.view->CurrentFrame() != fastFrame;
+        const bool slowStepped = slow.view->CurrentFrame() != slowFrame;
+        fastFrame = fast.view->CurrentFrame();
+        slowFrame = slow.view->CurrentFrame();
+        if (slowStepped && slowSteps == 0)
+            fastSteps = 0; // counted from the first step they share
+        fastSteps += fastStepped;
+        slowSteps += slowStepped;
+        slowStepsAlone += slowStepped && !fastStepped;
+    });
+    watcher.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(slowSteps >= 8, 20000);
+    QCOMPARE(slowStepsAlone, 0);
+    QVERIFY2(fastSteps >= 2 * (slowSteps - 1) - 1,
+             qPrintable(QStringLiteral("%1 fast steps to %2 slow ones").arg(fastSteps).arg(slowSteps)));
 }
 
 void ViewAnimatorTest::singleRunLoopCountStillLoops() {
