@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <set>
 
 using namespace gif_fixtures;
 
@@ -112,6 +113,8 @@ private slots:
     void stepping();
     void everyStepReachesTheScreenWhole_data();
     void everyStepReachesTheScreenWhole();
+    void equalPicturesComposedOnceShowEachViewsOwnFrame();
+    void viewsDueTogetherStepInOneWakeUp();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
     void failedOpenKeepsPictureSizeAndFrame();
@@ -297,6 +300,112 @@ void ViewAnimatorTest::everyStepReachesTheScreenWhole() {
         QTRY_VERIFY(host.view->CurrentFrame() != frame);
     }
     QCOMPARE(seen, (std::vector<int>{0, 1, 2, 3, 4, 0, 1}));
+}
+
+void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
+    // Views that show equal pictures over the same part of them compose each frame once for all.
+    // Each must still show its own picture at its own frame: views loaded at other moments (out
+    // of step), one cut off by its panel (another part of the picture), and after the view that
+    // composed for the others takes another picture, is emptied or is destroyed.
+    const QByteArray gif = writeGif(pictureOf(20, 10,
+                                              {
+                                                  solidFrame(0, 0, 20, 10, 0, 5, 1),
+                                                  solidFrame(2, 2, 6, 4, 1, 5, 2),
+                                                  solidFrame(10, 1, 5, 5, 2, 5, 3),
+                                                  solidFrame(12, 5, 6, 4, 3, 5, 1),
+                                                  solidFrame(0, 3, 9, 2, 1, 5, 1),
+                                              }));
+    const QByteArray other = frameDelaysGif({5, 5, 5});
+    QWidget window;
+    window.resize(560, 140);
+    std::vector<TRxGIFAnimator*> views;
+    for (int n = 0; n < 5; ++n) {
+        auto* panel = new TPanel(&window);
+        panel->setGeometry(10 + 110 * n, 10, 100, 100);
+        auto* view = new TRxGIFAnimator(panel);
+        view->setGeometry(n == 4 ? QRect(-8, 0, 100, 100) : QRect(0, 0, 100, 100)); // the last cut off
+        view->Animate = true;
+        views.push_back(view);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    views[0]->Image().LoadFromData(gif);
+    views[1]->Image().LoadFromData(gif);
+    views[4]->Image().LoadFromData(gif);
+    QTRY_VERIFY(views[0]->CurrentFrame() == 2);
+    views[2]->Image().LoadFromData(gif); // out of step with the first two
+    const QRgb windowColour = views[0]->palette().color(QPalette::Base).rgb();
+    std::vector<std::set<int>> framesSeen(views.size()); // so that the views are seen stepping
+    for (int round = 0; round < 60; ++round) {
+        if (round == 15)
+            views[0]->Image().LoadFromData(other);
+        if (round == 25)
+            views[1]->Image().Clear();
+        if (round == 30)
+            views[3]->Image().LoadFromData(gif);
+        if (round == 40)
+            views[1]->Image().LoadFromData(gif);
+        if (round == 45 || round == 50) {
+            delete views[round == 45 ? 2 : 1];
+            views[round == 45 ? 2 : 1] = nullptr;
+        }
+        for (std::size_t n = 0; n < views.size(); ++n) {
+            TRxGIFAnimator* view = views[n];
+            if (!view || view->Image().Empty())
+                continue;
+            const int frame = view->CurrentFrame();
+            framesSeen[n].insert(frame);
+            const QImage shown = view->grab().toImage();
+            GifCanvas expected;
+            composeFrame(view->Image().Picture(), frame, {0, 0, 20, 10}, windowColour, expected);
+            const int left = view->x() < 0 ? -view->x() : 0;
+            for (int y = 0; y < 10; ++y)
+                for (int x = left; x < 20; ++x)
+                    QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y),
+                             qPrintable(QStringLiteral("view %1, frame %2 at (%3, %4), round %5")
+                                            .arg(n)
+                                            .arg(frame)
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(round)));
+        }
+        QTest::qWait(20);
+    }
+    for (std::size_t n = 0; n < views.size(); ++n)
+        QVERIFY2(framesSeen[n].size() >= 2,
+                 qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
+}
+
+void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
+    // Views whose steps fall due together step in the same round of the loop, so that their
+    // repaints share one flush, and each keeps its own delays: a view of 100 ms frames steps with
+    // every other step of a view of 50 ms frames, also in another window created later.
+    Host fast;
+    QVERIFY(fast.show());
+    fast.view->Image().LoadFromData(frameDelaysGif({5, 5, 5, 5}));
+    QTest::qWait(30); // created at another moment; their starts meet on the timers' grid
+    Host slow;
+    QVERIFY(slow.show());
+    slow.view->Image().LoadFromData(frameDelaysGif({10, 10, 10}));
+    int fastFrame = fast.view->CurrentFrame(), slowFrame = slow.view->CurrentFrame();
+    int fastSteps = 0, slowSteps = 0, slowStepsAlone = 0;
+    QTimer watcher; // runs once in every round of the loop
+    connect(&watcher, &QTimer::timeout, [&] {
+        const bool fastStepped = fast.view->CurrentFrame() != fastFrame;
+        const bool slowStepped = slow.view->CurrentFrame() != slowFrame;
+        fastFrame = fast.view->CurrentFrame();
+        slowFrame = slow.view->CurrentFrame();
+        if (slowStepped && slowSteps == 0)
+            fastSteps = 0; // counted from the first step they share
+        fastSteps += fastStepped;
+        slowSteps += slowStepped;
+        slowStepsAlone += slowStepped && !fastStepped;
+    });
+    watcher.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(slowSteps >= 8, 20000);
+    QCOMPARE(slowStepsAlone, 0);
+    QVERIFY2(fastSteps >= 2 * (slowSteps - 1) - 1,
+             qPrintable(QStringLiteral("%1 fast steps to %2 slow ones").arg(fastSteps).arg(slowSteps)));
 }
 
 void ViewAnimatorTest::singleRunLoopCountStillLoops() {

@@ -3,17 +3,166 @@
 
 #include "Accessibility.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+
+// Serves every view's frame timer from one Qt timer, set for the earliest step due. A Qt timer
+// fires on the user-interface thread, also inside the nested loop of a modal dialog, so the
+// pictures keep animating under the prompts.
+class FrameClock : public QObject {
+public:
+    // Made with the first view; it goes with the application object.
+    static FrameClock* instance() {
+        if (!instance_)
+            new FrameClock(QCoreApplication::instance());
+        return instance_;
+    }
+    static FrameClock* existing() { return instance_; }
+
+    static std::int64_t nowUs() {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    // The first moment on the grid at least interval ms after now.
+    static std::int64_t gridAfter(std::int64_t nowUs, int interval) {
+        const std::int64_t grid = interval % 50 == 0 ? 50 : 10;
+        const std::int64_t earliest = (nowUs + 999) / 1000 + interval;
+        return (earliest + grid - 1) / grid * grid;
+    }
+
+    void add(TFrameTimer* timer) { timers_.push_back(timer); }
+    void remove(TFrameTimer* timer) {
+        std::replace(timers_.begin(), timers_.end(), timer, static_cast<TFrameTimer*>(nullptr));
+        if (stepping_ == timer)
+            stepping_ = nullptr;
+        if (!dispatching_)
+            std::erase(timers_, nullptr);
+    }
+    bool isStepping(const TFrameTimer* timer) const { return stepping_ == timer; }
+    // A timer that restarts in its own step takes the moment it is given.
+    void restarted(const TFrameTimer* timer) {
+        if (stepping_ == timer)
+            stepping_ = nullptr;
+        reschedule();
+    }
+    void reschedule() {
+        if (dispatching_)
+            return; // done once the round of steps is over
+        std::int64_t earliest = INT64_MAX;
+        for (const TFrameTimer* timer : timers_)
+            if (timer && timer->active_)
+                earliest = std::min(earliest, timer->dueMs_);
+        if (earliest == INT64_MAX) {
+            tick_.stop();
+            return;
+        }
+        const std::int64_t waitUs = earliest * 1000 - nowUs();
+        tick_.start(int(std::max<std::int64_t>(0, (waitUs + 999) / 1000)));
+    }
+
+private:
+    explicit FrameClock(QObject* parent)
+        : QObject(parent) {
+        instance_ = this;
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setSingleShot(true);
+        connect(&tick_, &QTimer::timeout, this, &FrameClock::serve);
+    }
+    ~FrameClock() override { instance_ = nullptr; }
+
+    void serve() {
+        const std::int64_t now = nowUs();
+        dispatching_ = true;
+        // Timers added by a step (a view made by it) wait for the next round.
+        const std::size_t count = timers_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            TFrameTimer* timer = timers_[i];
+            if (!timer || !timer->active_ || timer->dueMs_ * 1000 > now)
+                continue;
+            const std::int64_t due = timer->dueMs_;
+            stepping_ = timer;
+            timer->step_();
+            if (stepping_ != timer || !timer->active_)
+                continue; // destroyed, stopped or restarted by its step
+            stepping_ = nullptr;
+            // The next period follows on from this one; after a stall it starts from now.
+            timer->dueMs_ = due + timer->interval_;
+            if (timer->dueMs_ * 1000 <= now)
+                timer->dueMs_ = gridAfter(now, timer->interval_);
+        }
+        stepping_ = nullptr;
+        dispatching_ = false;
+        std::erase(timers_, nullptr);
+        reschedule();
+    }
+
+    static inline FrameClock* instance_ = nullptr;
+    QTimer tick_;
+    std::vector<TFrameTimer*> timers_;
+    TFrameTimer* stepping_ = nullptr;
+    bool dispatching_ = false;
+};
+
+TFrameTimer::TFrameTimer(std::function<void()> step)
+    : step_(std::move(step)) {
+    FrameClock::instance()->add(this);
+}
+
+TFrameTimer::~TFrameTimer() {
+    if (FrameClock* clock = FrameClock::existing())
+        clock->remove(this);
+}
+
+void TFrameTimer::start(int interval) {
+    interval_ = interval;
+    active_ = true;
+    dueMs_ = FrameClock::gridAfter(FrameClock::nowUs(), interval);
+    if (FrameClock* clock = FrameClock::existing())
+        clock->restarted(this);
+}
+
+void TFrameTimer::stop() {
+    active_ = false;
+    if (FrameClock* clock = FrameClock::existing())
+        clock->reschedule();
+}
+
+void TFrameTimer::setInterval(int interval) {
+    FrameClock* clock = FrameClock::existing();
+    if (active_ && !(clock && clock->isStepping(this)))
+        start(interval);
+    else
+        interval_ = interval;
+}
+
+struct TRxGIFAnimator::SharedFrames {
+    // Holding the bytes keeps their address, which names the contents, for the group's life.
+    QByteArray bytes;
+    GifRect area;
+    QRgb background = 0;
+    GifPicture* leader = nullptr; // the picture of one of the views, which the frames come from
+    GifComposer composer;
+};
 
 namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
 } // namespace
 
+std::vector<std::weak_ptr<TRxGIFAnimator::SharedFrames>>& TRxGIFAnimator::liveSharedFrames() {
+    // Pictures live on the user-interface thread, so the list needs no lock; it holds one entry
+    // for each different picture shown.
+    static std::vector<std::weak_ptr<SharedFrames>> groups;
+    return groups;
+}
+
 TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , frameTimer_([this] { frameStep(); }) {
     installToolkitAccessibility();
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
@@ -29,16 +178,26 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     image_.Picture().decodeAreaFor = [this](int width, int height) {
         return shownArea(AutoSize ? QSize(width, height) : size(), width, height);
     };
-    // A Qt timer fires on the user-interface thread, also inside the nested loop of a modal
-    // dialog, so the pictures keep animating under the prompts.
-    frameTimer_.setTimerType(Qt::PreciseTimer);
-    frameTimer_.setInterval(kIntervalBeforeFirstPicture);
-    connect(&frameTimer_, &QTimer::timeout, this, &TRxGIFAnimator::frameStep);
-    frameTimer_.start();
+    frameTimer_.start(kIntervalBeforeFirstPicture);
+}
+
+TRxGIFAnimator::~TRxGIFAnimator() {
+    leaveSharedFrames();
+}
+
+void TRxGIFAnimator::leaveSharedFrames() {
+    if (shared_ && shared_->leader == &image_.Picture()) {
+        // The others go on from the first of them that composes again.
+        shared_->leader = nullptr;
+        shared_->composer.forget();
+    }
+    shared_.reset();
 }
 
 void TRxGIFAnimator::pictureChanged() {
     composer_.forget();
+    leaveSharedFrames();
+    paintedFrame_ = -1;
     if (image_.Empty()) {
         // Emptying and a failed load keep the size and the timer.
         currentFrame_ = -1;
@@ -100,11 +259,9 @@ void TRxGIFAnimator::frameStep() {
     } else {
         ++currentFrame_;
     }
-    // Setting the interval restarts the timer from now, so it is set only when it changes: the
-    // views that step together stay together, whatever each step takes, and share one repaint.
-    const int delay = image_.FrameDelayMs(currentFrame_);
-    if (frameTimer_.interval() != delay)
-        frameTimer_.setInterval(delay);
+    // Set in the step, the new interval counts from the moment the step fell due: the views that
+    // step together stay together, whatever each step takes, and share one repaint.
+    frameTimer_.setInterval(image_.FrameDelayMs(currentFrame_));
     // A hidden window is not painted: the step itself is what counts, the frame is composed when
     // the window is next shown.
     if (isVisible())
@@ -118,13 +275,48 @@ const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
     const GifRect area = shownArea(size(), image_.Width(), image_.Height());
     if (area.isEmpty())
         return nullptr;
-    image_.Picture().setDecodeArea(area);
-    return &composer_.compose(image_.Picture(), index, area, palette().color(QPalette::Base).rgb());
+    GifPicture& picture = image_.Picture();
+    picture.setDecodeArea(area);
+    const QRgb background = palette().color(QPalette::Base).rgb();
+    if (!shared_ || shared_->bytes.constData() != picture.keptBytes().constData() ||
+        !(shared_->area == area) || shared_->background != background)
+        joinSharedFrames(area, background);
+    SharedFrames& shared = *shared_;
+    if (!shared.leader) {
+        shared.leader = &picture;
+        shared.composer.forget();
+    }
+    // Views that show the same picture step together: the first of them to draw the next frame
+    // composes it for all. A view out of step with them composes its own frames.
+    const int kept = shared.composer.keptFrame();
+    if (kept < 0 || index == kept || index == (kept + 1) % image_.FrameCount())
+        return &shared.composer.compose(*shared.leader, index, area, background);
+    return &composer_.compose(picture, index, area, background);
+}
+
+void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
+    leaveSharedFrames();
+    auto& groups = liveSharedFrames();
+    std::erase_if(groups, [](const std::weak_ptr<SharedFrames>& group) { return group.expired(); });
+    const QByteArray& bytes = image_.Picture().keptBytes();
+    for (const std::weak_ptr<SharedFrames>& entry : groups) {
+        std::shared_ptr<SharedFrames> group = entry.lock();
+        if (group && group->bytes.constData() == bytes.constData() && group->area == area &&
+            group->background == background) {
+            shared_ = std::move(group);
+            return;
+        }
+    }
+    shared_ = std::make_shared<SharedFrames>();
+    shared_->bytes = bytes;
+    shared_->area = area;
+    shared_->background = background;
+    groups.push_back(shared_);
 }
 
 QRect TRxGIFAnimator::changedByStep(int previous) {
     // Starting over recomposes the whole picture.
-    if (Stretch || previous < 0 || currentFrame_ != previous + 1 || composer_.keptFrame() != previous)
+    if (Stretch || previous < 0 || currentFrame_ != previous + 1 || paintedFrame_ != previous)
         return rect();
     // Going on to the next frame can change only what that frame covers and what the one before
     // it gave back by its disposal.
@@ -240,6 +432,7 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     if (!paintsPanelThrough() && !coversItself_)
         painter.fillRect(rect(), viewColour());
     const GifCanvas* frame = composedFrame(currentFrame_);
+    paintedFrame_ = frame ? currentFrame_ : -1;
     if (!frame)
         return;
     const GifCanvas& canvas = *frame;

@@ -5,8 +5,42 @@
 #include "GIFImage.h"
 #include "GifCompose.h"
 
-#include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The frame timer of a picture view. One Qt timer on the user-interface thread serves the timers
+// of all views, so that steps that fall due together are taken in one wake-up, and each view's
+// repaint joins the others' in its window's one flush. A running timer's periods follow on from
+// the moment its last step fell due, not from when it was served, so views never drift apart;
+// and a start is put on a grid of 50 ms (10 ms for an interval that is not a multiple of 50), so
+// views whose delays are multiples of 50 ms step together whenever each was started.
+class TFrameTimer {
+public:
+    explicit TFrameTimer(std::function<void()> step);
+    ~TFrameTimer();
+    TFrameTimer(const TFrameTimer&) = delete;
+    TFrameTimer& operator=(const TFrameTimer&) = delete;
+
+    int interval() const { return interval_; }
+    bool isActive() const { return active_; }
+    // Starts or restarts: the first step at least interval ms from now, on the grid.
+    void start(int interval);
+    void start() { start(interval_); }
+    void stop();
+    // A running timer restarts from now, as a QTimer does; but in its own step the new interval
+    // counts from the moment that step fell due.
+    void setInterval(int interval);
+
+private:
+    friend class FrameClock;
+    std::function<void()> step_;
+    int interval_ = 0;
+    bool active_ = false;
+    std::int64_t dueMs_ = 0; // when the next step falls due, on the clock
+};
 
 // The animated picture view: shows a GIF animation, raises OnClick, and carries a Tag that
 // it never looks at itself.
@@ -14,6 +48,7 @@ class TRxGIFAnimator : public QWidget, public TTagged {
     Q_OBJECT
 public:
     explicit TRxGIFAnimator(QWidget* parent);
+    ~TRxGIFAnimator() override;
 
     TGIFImage& Image() { return image_; }
     const TGIFImage& Image() const { return image_; }
@@ -30,7 +65,7 @@ public:
     // The frame shown: an index into the picture's frames, -1 while the picture is empty.
     int CurrentFrame() const { return currentFrame_; }
     // Paces the frames; its interval is the current frame's delay, 1000 ms until the first picture.
-    const QTimer& FrameTimer() const { return frameTimer_; }
+    const TFrameTimer& FrameTimer() const { return frameTimer_; }
     // Where the picture's top left corner lies in the view.
     QPoint pictureOrigin() const;
 
@@ -64,11 +99,21 @@ private:
     bool coveredByLaterSibling(const QRect& area) const;
     // The frame composed over the part of the picture the view shows; null when nothing shows.
     const GifCanvas* composedFrame(int index);
+    // Leaves the views it composed together with, as when the picture changes.
+    void leaveSharedFrames();
+    void joinSharedFrames(const GifRect& area, QRgb background);
+
+    // The composed frame of all views that show the same contents over the same part of them on
+    // the same background (RxGIFAnimator.cpp).
+    struct SharedFrames;
+    static std::vector<std::weak_ptr<SharedFrames>>& liveSharedFrames();
 
     TGIFImage image_;
-    QTimer frameTimer_;
+    TFrameTimer frameTimer_;
     int currentFrame_ = -1;
-    GifComposer composer_;
+    GifComposer composer_;                 // for a view out of step with the others
+    std::shared_ptr<SharedFrames> shared_; // with the views that show what this one does
+    int paintedFrame_ = -1;                // what the last repaint drew
     bool pressed_ = false;
     bool hasShownPicture_ = false;
     bool coversItself_ = false;

@@ -188,6 +188,47 @@ long long cpuNanoseconds(pid_t pid) {
     return total;
 }
 
+// What an animating program costs beside its instructions, summed over its live threads: the
+// times a thread went to sleep of its own accord (each one a wake-up later) and the times it was
+// taken off its CPU, from /proc/PID/task/TID/status; and the minor page faults of the process
+// (field 10 of /proc/PID/stat), such as fresh heap pages touched at every paint.
+struct Wakeups {
+    long long voluntary = 0;
+    long long involuntary = 0;
+    long long minorFaults = 0;
+};
+
+Wakeups wakeups(pid_t pid) {
+    Wakeups counts;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(tasks + "/" + entry->d_name + "/status");
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    counts.voluntary += std::atoll(line.c_str() + line.find(':') + 1);
+                else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    counts.involuntary += std::atoll(line.c_str() + line.find(':') + 1);
+            }
+        }
+        closedir(folder);
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t afterName = contents.rfind(')');
+    if (afterName != std::string::npos) {
+        std::istringstream fields(contents.substr(afterName + 2));
+        std::string field;
+        for (int index = 3; index <= 10 && fields >> field; ++index)
+            if (index == 10)
+                counts.minorFaults = std::atoll(field.c_str());
+    }
+    return counts;
+}
+
 void endProgram(pid_t pid, int signal, int waitMs = 2000) {
     kill(pid, signal);
     for (int i = 0; i < waitMs / 20; ++i) {
@@ -264,12 +305,23 @@ int main(int argc, char** argv) {
     if (options->cpuSeconds > 0) {
         const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
         const long long programBefore = cpuTicks(pid);
+        const long long programNsBefore = cpuNanoseconds(pid);
+        const Wakeups wakeupsBefore = wakeups(pid);
         const long long serverBefore = options->serverPid ? cpuTicks(options->serverPid) : 0;
         const Clock::time_point from = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(options->cpuSeconds));
         const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
         const long long programTicks = cpuTicks(pid) - programBefore;
+        const Wakeups wakeupsAfter = wakeups(pid);
         std::printf("cpu_percent=%.2f\n", 100.0 * programTicks / ticksPerSecond / seconds);
+        // The scheduler's own count: a tick is 10 ms, a tenth of a percent over 10 s.
+        std::printf("cpu_exact_percent=%.3f\n",
+                    100.0 * (cpuNanoseconds(pid) - programNsBefore) / 1e9 / seconds);
+        std::printf("sleeps_per_s=%.1f\n", (wakeupsAfter.voluntary - wakeupsBefore.voluntary) / seconds);
+        std::printf("preempted_per_s=%.1f\n",
+                    (wakeupsAfter.involuntary - wakeupsBefore.involuntary) / seconds);
+        std::printf("minor_faults_per_s=%.1f\n",
+                    (wakeupsAfter.minorFaults - wakeupsBefore.minorFaults) / seconds);
         if (options->serverPid)
             std::printf("server_cpu_percent=%.2f\n",
                         100.0 * (cpuTicks(options->serverPid) - serverBefore) / ticksPerSecond / seconds);

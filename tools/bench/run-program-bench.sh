@@ -52,6 +52,9 @@ declare -A command=(
     [explosive-c4]="$c4"
     [qmovie]="$bench/bench_qmovie_board"
     [tarvelon-animating]="$bench/bench_tarvelon_animating"
+    [floor-one]="$bench/bench_animation_floor"
+    [floor-ten]="$bench/bench_animation_floor --ten"
+    [floor-apart]="$bench/bench_animation_floor --ten --timers --apart"
 )
 declare -A label=(
     [empty]="empty Qt window"
@@ -61,9 +64,13 @@ declare -A label=(
     [explosive-c4]="explosive-c4"
     [qmovie]="QMovie board (10 QMovies)"
     [tarvelon-animating]="tarvelon, 10 animations"
+    [floor-one]="floor: 1 view, 1 window"
+    [floor-ten]="floor: 10 views, 2 windows"
+    [floor-apart]="floor: 2 windows apart"
 )
 startup_programs=(empty label label-measured tarvelon explosive-c4 qmovie tarvelon-animating)
-cpu_programs=(empty explosive-c4 qmovie tarvelon-animating)
+# The floor programs repaint a fixed image every 50 ms: what any animating Qt window costs.
+cpu_programs=(empty explosive-c4 floor-one floor-ten floor-apart qmovie tarvelon-animating)
 if [ -n "$before" ]; then
     before=$(cd "$before" && pwd)
     command[tarvelon-before]="$before/tarvelon"
@@ -109,10 +116,13 @@ echo "== CPU over $cpu_seconds s after 3 s of settling, $cpu_runs runs each =="
 for run in $(seq "$cpu_runs"); do
     for program in "${cpu_programs[@]}"; do
         out=$(launch --settle-ms 3000 --cpu-seconds "$cpu_seconds" -- ${command[$program]})
-        value cpu_percent "$out" >>"$results/$program.cpu"
+        value cpu_exact_percent "$out" >>"$results/$program.cpu"
         value server_cpu_percent "$out" >>"$results/$program.xcpu"
-        printf 'run %d %-28s cpu %6.2f %% of a core  Xvfb %6.2f %%\n' "$run" "${label[$program]}" \
-            "$(value cpu_percent "$out")" "$(value server_cpu_percent "$out")"
+        value sleeps_per_s "$out" >>"$results/$program.sleeps"
+        value minor_faults_per_s "$out" >>"$results/$program.faults"
+        printf 'run %d %-28s cpu %6.2f %% of a core  Xvfb %6.2f %%  sleeps %6.1f/s  preempted %5.1f/s  minor faults %6.1f/s\n' \
+            "$run" "${label[$program]}" "$(value cpu_exact_percent "$out")" "$(value server_cpu_percent "$out")" \
+            "$(value sleeps_per_s "$out")" "$(value preempted_per_s "$out")" "$(value minor_faults_per_s "$out")"
     done
 done
 
@@ -136,6 +146,7 @@ if [ "$count_instructions" != 0 ]; then
         [ "$program" = empty ] || [ "$program" = explosive-c4 ] && continue
         args=()
         [[ $program == tarvelon-animating* ]] && args=(--about "$slow/about.gif")
+        [[ $program == floor-* ]] && args=(--interval 500)
         out_file=$work/$program.animation.callgrind
         "$bench/bench_launch" --cwd "$slow" --server-pid "$xvfb_pid" --settle-ms 2000 \
             --settled 'callgrind_control --instr=on "$BENCH_PID" >/dev/null' \
@@ -171,11 +182,14 @@ done
 echo "(start: median wall time from exec to the mapped window; CPU: median CPU time the program spent"
 echo " until then; M instr.: instructions until then (callgrind, one run); RSS, PSS and own (private)"
 echo " memory one second after the window appeared)"
-printf '\n%-28s %12s %12s %16s\n' program "CPU % core" "Xvfb CPU %" "M instr. per s"
+printf '\n%-28s %12s %12s %16s %10s %12s\n' program "CPU % core" "Xvfb CPU %" "M instr. per s" "sleeps/s" "faults/s"
 for program in "${cpu_programs[@]}"; do
-    printf '%-28s %12.2f %12.2f %16.2f\n' "${label[$program]}" "$(m "$program" cpu)" "$(m "$program" xcpu)" \
-        "$(awk -v i="$(ir "$program" animir)" 'BEGIN { print i / 1e6 }')"
+    printf '%-28s %12.2f %12.2f %16.2f %10.1f %12.1f\n' "${label[$program]}" "$(m "$program" cpu)" "$(m "$program" xcpu)" \
+        "$(awk -v i="$(ir "$program" animir)" 'BEGIN { print i / 1e6 }')" "$(m "$program" sleeps)" "$(m "$program" faults)"
 done
+echo "(CPU: utime + stime of all threads by the scheduler's count over $cpu_seconds s, median of $cpu_runs runs;"
+echo " sleeps: times a thread of the program went to sleep of its own accord, each a wake-up later;"
+echo " faults: minor page faults)"
 
 echo
 echo "== Targets =="
@@ -194,7 +208,8 @@ echo "$(verdict "$t_rss <= $c4_rss") resident memory at or below explosive-c4's:
     "(own memory: tarvelon $(m tarvelon private) kB, explosive-c4 $(m explosive-c4 private) kB)"
 echo "$(verdict "$t_rss - $empty_rss <= 8192") resident memory within 8 MB of the empty window's:" \
     "$(awk "BEGIN { printf \"%+.1f MB\", ($t_rss - $empty_rss) / 1024 }")"
-echo "$(verdict "$t_cpu <= 1") animation CPU at most 1 % of one core: $t_cpu %"
+echo "$(verdict "$t_cpu <= 1") animation CPU at most 1 % of one core: $t_cpu %" \
+    "(the floor of ten views in two windows: $(m floor-ten cpu) %)"
 echo "$(verdict "$t_cpu <= $q_cpu / 2") animation CPU at most half of the QMovie board's: $(ratio "$t_cpu" "$q_cpu") of it" \
     "(instructions: $(ratio "$t_air" "$q_air"))"
 if [ -n "$before" ]; then
