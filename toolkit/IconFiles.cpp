@@ -42,18 +42,18 @@ void giveIconsOnceTheLoopRuns() {
 void addImageOfSize(QIcon& icon, const QString& path, const QSize& size) {
     QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
-    QImage first;
+    QImage chosen;
     QImage image;
     while (reader.read(&image)) {
         if (image.size() == size) {
-            first = image;
+            chosen = image;
             break;
         }
-        if (first.isNull())
-            first = image;
+        if (chosen.isNull())
+            chosen = image;
     }
-    if (!first.isNull())
-        icon.addPixmap(QPixmap::fromImage(first));
+    if (!chosen.isNull())
+        icon.addPixmap(QPixmap::fromImage(chosen));
 }
 
 // Answers the sizes from the list; everything that needs pixels goes to the icon of the files,
