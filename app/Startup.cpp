@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QThreadPool>
 #include <QTimer>
 #include <exception>
 #include <memory>
@@ -85,8 +86,19 @@ ProgramNameOnly::ProgramNameOnly(int givenCount, char** given) {
 
 int runTarvelon(int argc, char** argv) {
     ProgramNameOnly qtArguments(argc, argv);
+#ifdef __GLIBC__
+    // glibc gives every thread that allocates a heap of its own; the program's few threads (the
+    // X connection's reader, D-Bus, the painter's helper) allocate little and seldom, so they
+    // share the one heap. Set before Qt starts any thread.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     QApplication qtApplication(qtArguments.argc, qtArguments.argv);
     TApplication application;
+    // Qt's raster painter splits a large fill (a picture stretched over a frame, an antialiased
+    // outline) into pieces for the global thread pool and waits for them, which starts up to one
+    // thread per CPU, each with its stack, kept for 30 s. The windows are small: one helper
+    // thread paints the same pixels.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The menu entry's name, so that a desktop (Wayland's in particular) shows the windows with
     // the entry's name and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(TARVELON_APP_ID));

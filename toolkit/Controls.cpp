@@ -6,8 +6,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPixmap>
 #include <algorithm>
 
 void setFixedLightGround(QWidget* control, const QColor& ground) {
@@ -127,8 +129,34 @@ void TStatusBar::setPanelText(int index, const QString& text) {
     QAccessible::updateAccessibility(&nameChanged);
 }
 
+namespace {
+// Fusion draws a group box's frame from a small PNG in Qt's own resources, read through QPixmap
+// at the first paint and kept in Qt's pixmap cache. Qt's image reader, given a file whose format
+// no plugin claims (PNG, which Qt reads itself), loads every image format plugin to ask each one
+// first: the SVG and JPEG plugins with their libraries, about 0.4 MB that the game never uses.
+// Read once here with the plugin folders out of sight, the picture is read by Qt's own PNG
+// reader and goes into the cache where the style finds it; the folders are then given back, so
+// the plugins are there for anything that needs them (the application icon's ICO). Under another
+// style the picture is only a few hundred bytes that nothing paints.
+void readGroupFramePictureWithoutPlugins() {
+    static bool read = false;
+    if (read)
+        return;
+    read = true;
+    const QString frame = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    if (!QFile::exists(frame))
+        return;
+    const QStringList pluginFolders = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    QPixmap picture;
+    picture.load(frame);
+    QCoreApplication::setLibraryPaths(pluginFolders);
+}
+} // namespace
+
 TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title)
     : QGroupBox(title, parent) {
+    readGroupFramePictureWithoutPlugins();
     setFlat(false);
 }
 
@@ -145,6 +173,7 @@ protected:
 
 TRzRadioGroup::TRzRadioGroup(const QString& title, const QStringList& items, QWidget* parent)
     : QGroupBox(title, parent) {
+    readGroupFramePictureWithoutPlugins();
     group_.setExclusive(true);
     for (const QString& text : items) {
         auto* button = new TRzRadioItem(text, this);

@@ -2,7 +2,9 @@
 #include "IconFiles.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +33,27 @@ void giveIconsOnceTheLoopRuns() {
             if (QWindow* window = widget->windowHandle())
                 window->setIcon(widget->windowIcon());
     });
+}
+
+// Adds the image of the given size in the file to the icon, else the file's first image. The
+// format is told by the name's ending and nothing is guessed: Qt's image reader, left to guess,
+// loads every image format plugin there is (SVG and JPEG with their libraries) to ask each one,
+// even for a PNG, which Qt reads itself.
+void addImageOfSize(QIcon& icon, const QString& path, const QSize& size) {
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage chosen;
+    QImage image;
+    while (reader.read(&image)) {
+        if (image.size() == size) {
+            chosen = image;
+            break;
+        }
+        if (chosen.isNull())
+            chosen = image;
+    }
+    if (!chosen.isNull())
+        icon.addPixmap(QPixmap::fromImage(chosen));
 }
 
 // Answers the sizes from the list; everything that needs pixels goes to the icon of the files,
@@ -96,7 +119,7 @@ private:
         if (!read_) {
             read_.emplace();
             for (const auto& [path, size] : files_)
-                read_->addFile(path, size);
+                addImageOfSize(*read_, path, size);
         }
         return *read_;
     }
