@@ -68,7 +68,7 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     clearCode_ = 1 << minimumCodeSize;
     for (int code = workspace.colours; code < clearCode_; ++code) {
         workspace.chunks[std::size_t(code)] = std::uint64_t(code);
-        workspace.meta[std::size_t(code)] = std::uint32_t(code) << kFirstShift;
+        workspace.meta[std::size_t(code)] = std::uint32_t(code);
     }
     // The codes add entries from the end code's slot on, over what a larger code size's colours
     // held there.
@@ -129,13 +129,13 @@ void LzwDecoder::fillWindow(std::size_t from) {
 
 std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t room) const {
     const Workspace& workspace = *workspace_;
-    const std::size_t length = (workspace.meta[code] & kLengthMask) + 1;
+    const std::size_t length = (workspace.meta[code] >> kLengthShift) + 1;
     std::array<std::uint8_t, kMaxString + 8> whole;
     for (std::size_t offset = (length - 1) & ~std::size_t(7);; offset -= 8) {
         storeLittle64(whole.data() + offset, workspace.chunks[code]);
         if (offset == 0)
             break;
-        code = workspace.meta[code] >> kPrefixShift & kLengthMask;
+        code = workspace.meta[code] >> kPrefixShift & kPrefixMask;
     }
     const std::size_t copied = std::min(length, room);
     std::memcpy(at, whole.data(), copied);
@@ -160,8 +160,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     std::uint64_t* const chunks = workspace_->chunks.data();
     std::uint32_t* const meta = workspace_->meta.data();
     std::uint64_t bits = bits_;
-    int bitCount = bitCount_;
-    int codeBits = codeBits_;
+    std::size_t bitCount = std::size_t(bitCount_);
+    std::size_t codeBits = std::size_t(codeBits_);
     std::size_t nextFree = std::size_t(nextFree_);
     std::size_t previous = std::size_t(previous_);
     std::uint32_t previousMeta = previousMeta_;
@@ -183,11 +183,11 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             stopped = LzwStatus::Finished;
             return false;
         }
-        codeBits = minimumCodeSize_ + 1;
+        codeBits = std::size_t(minimumCodeSize_) + 1;
         mask = (std::uint64_t(1) << codeBits) - 1;
         growAt = std::size_t(firstGrowth(minimumCodeSize_));
         nextFree = std::size_t(clearCode_) + 1;
-        previousMeta = kControlWord - 1;
+        previousMeta = kControlWord - kLengthOne;
         return true;
     };
 
@@ -209,7 +209,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                 // Past the data the bits are the slack's zeros: they are not counted, so that a
                 // code that would reach them is not there.
                 if (in > end) {
-                    bitCount -= int(in - end) * 8;
+                    bitCount -= std::size_t(in - end) * 8;
                     in = end;
                 }
                 if (bitCount < codeBits) {
@@ -249,14 +249,15 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // takes the previous string's last chunk with the byte added (the same prefix and first
         // byte, one more in length), or a chunk of its own with the previous entry as its prefix
         // when that chunk is full.
-        const std::uint32_t grown = previousMeta + 1;
-        const unsigned filled = grown & 7u; // bytes in the previous string's last chunk
-        meta[nextFree] = filled ? grown
-                                : (grown & ~(kLengthMask << kPrefixShift)) | std::uint32_t(previous)
-                                                                                 << kPrefixShift;
+        const std::uint32_t grown = previousMeta + kLengthOne;
+        // 8 × the bytes in the previous string's last chunk: where the added byte goes.
+        const unsigned shift = grown >> (kLengthShift - 3) & 0x38u;
+        meta[nextFree] = shift ? grown
+                               : (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous)
+                                                                                << kPrefixShift;
         const std::uint32_t word = meta[code];
-        const std::uint64_t added = word >> kFirstShift;
-        chunks[nextFree] = (filled ? previousChunk : 0) | added << (8 * filled);
+        const std::uint64_t added = word & kFirstMask;
+        chunks[nextFree] = (shift ? previousChunk : 0) | added << shift;
         const std::uint64_t chunk = chunks[code];
         if (++nextFree == growAt) [[unlikely]] {
             if (growAt < std::size_t(kMaxCodes)) {
@@ -275,7 +276,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         previous = code;
         previousMeta = word;
         previousChunk = chunk;
-        const std::size_t length = (word & kLengthMask) + 1;
+        const std::size_t length = (word >> kLengthShift) + 1;
         if (kNearCapacity && length + kOvershoot > std::size_t(limit - at)) {
             at += writeCut(code, at, std::size_t(limit - at));
             if (at == limit)
@@ -283,21 +284,21 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             continue;
         }
         // Back to front, one chunk a store: the last chunk first, then each prefix's.
-        std::size_t offset = word & (kLengthMask & ~7u);
-        if (offset == 0) [[likely]] {
+        if (word < 8 * kLengthOne) [[likely]] {
             storeLittle64(at, chunk);
         } else {
+            std::size_t offset = (word >> kLengthShift) & ~7u;
             if (code - std::size_t(clearCode_) < 2u) [[unlikely]] {
                 if (!control(code))
                     break;
                 continue;
             }
             storeLittle64(at + offset, chunk);
-            std::size_t link = word >> kPrefixShift & kLengthMask;
+            std::size_t link = word >> kPrefixShift & kPrefixMask;
             do {
                 offset -= 8;
                 storeLittle64(at + offset, chunks[link]);
-                link = meta[link] >> kPrefixShift & kLengthMask;
+                link = meta[link] >> kPrefixShift & kPrefixMask;
             } while (offset != 0);
         }
         at += length;
@@ -305,8 +306,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
 
     position_ = std::size_t(in - begin);
     bits_ = bits;
-    bitCount_ = bitCount;
-    codeBits_ = codeBits;
+    bitCount_ = int(bitCount);
+    codeBits_ = int(codeBits);
     nextFree_ = int(nextFree);
     growAt_ = int(growAt);
     previous_ = int(previous);

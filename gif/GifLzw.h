@@ -70,8 +70,9 @@ private:
     // The strings of the table. chunks holds a string's last 1 … 8 bytes, those from the 8-byte
     // boundary counted from its start (the bytes above are 0); a string of n bytes thus takes
     // (n + 7) / 8 stores to write. meta packs the rest into one word, so that a new entry is
-    // mostly its predecessor's word plus one: the length less one (kLengthMask), the entry whose
-    // string is the part before the last chunk (kPrefixShift), the first byte (kFirstShift).
+    // mostly its predecessor's word plus one in length: the first byte (kFirstMask), the entry
+    // whose string is the part before the last chunk (kPrefixShift), the length less one
+    // (kLengthShift, on top, so that it is read with one shift).
     // Entries at and past the clear code are written before they are read (as the codes add
     // them); the colours below it never change, so a table serves frame after frame with only
     // the colours that a smaller code size overwrote set again. One spare entry past the table's
@@ -82,14 +83,16 @@ private:
         int colours = 0;                 // the leading entries that hold their single colour
         std::vector<std::uint8_t> codes; // a window of the sub-blocks' contents, then zero bytes
     };
-    static constexpr std::uint32_t kLengthMask = 0xfff;
-    static constexpr int kPrefixShift = 12;
-    static constexpr int kFirstShift = 24;
+    static constexpr std::uint32_t kFirstMask = 0xff;
+    static constexpr int kPrefixShift = 8;
+    static constexpr std::uint32_t kPrefixMask = 0xfff;
+    static constexpr int kLengthShift = 20;
+    static constexpr std::uint32_t kLengthOne = std::uint32_t(1) << kLengthShift;
     // The word of the clear and end codes' entries: a length no string reaches, more than one
     // chunk, so that these codes take the rare path of long strings and the common path needs no
     // test for them. The end code's entry is the one the first code after a clear adds, from a
     // previous word of one less.
-    static constexpr std::uint32_t kControlWord = kLengthMask;
+    static constexpr std::uint32_t kControlWord = std::uint32_t(0xfff) << kLengthShift;
     // Each thread keeps one workspace between decoders, so that a frame of a few hundred codes
     // costs no allocation and no table set-up; a decoder made while another one holds it gets its
     // own.
@@ -107,7 +110,7 @@ private:
     int growAt_ = 0; // the next free entry at which the codes grow by a bit
     // The previous code, its table word and its last chunk: the next entry is made from them.
     int previous_ = 0;
-    std::uint32_t previousMeta_ = kControlWord - 1;
+    std::uint32_t previousMeta_ = kControlWord - kLengthOne;
     std::uint64_t previousChunk_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
 };
