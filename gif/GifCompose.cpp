@@ -26,7 +26,7 @@ void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCa
     for (int earlier = 0; earlier < index; ++earlier) {
         // Drawing a frame and then disposing of it comes down to: disposal 3 leaves no trace,
         // disposal 2 leaves its area in the background; so those frames need not be decoded.
-        switch (image.frame(earlier).disposal) {
+        switch (image.frameDisposal(earlier)) {
         case kDisposalRestorePrevious:
             break;
         case kDisposalRestoreBackground:
@@ -56,7 +56,7 @@ void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to) {
 QRgb compositionBackground(const GifPicture& image, QRgb windowColour) {
     if (image.isEmpty())
         return windowColour;
-    if (image.frame(0).transparentIndex >= 0)
+    if (image.frameHasTransparentIndex(0))
         return 0;
     if (image.hasTransparentFrame() && image.backgroundColour())
         return *image.backgroundColour();
@@ -157,7 +157,7 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         return;
     // The decoded pixels cover the decode area, which a view makes cover what it composes;
     // what lies outside them is not drawn.
-    const GifRect decoded = image.framePixelArea(index);
+    const GifRect decoded = frame.visible.intersected(image.decodeArea());
     const GifRect drawn = target.intersected(decoded);
     if (drawn.isEmpty())
         return;
@@ -199,21 +199,28 @@ const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const 
         // frame what lay beneath it was kept, so thousands of them never make a fresh composition.
         if (index > keptFrame_ + 1)
             how_ = How::SteppedAhead;
-        else if (image.frame(keptFrame_).disposal == kDisposalRestorePrevious)
+        else if (image.frameDisposal(keptFrame_) == kDisposalRestorePrevious)
             how_ = How::Restored;
         else
             how_ = How::OnKept;
         for (int next = keptFrame_ + 1; next <= index; ++next) {
-            if (image.frame(next - 1).disposal == kDisposalRestorePrevious)
+            const int disposal = image.frameDisposal(next - 1);
+            if (disposal == kDisposalRestorePrevious)
                 copyRect(beneath_, beneath_.area, canvas_);
-            else if (image.frame(next - 1).disposal == kDisposalRestoreBackground)
+            else if (disposal == kDisposalRestoreBackground)
                 fillRect(canvas_, image.frame(next - 1).visible, background);
             drawKeepingBeneath(image, next);
         }
     } else {
         how_ = How::Afresh;
         canvas_.area = clipped;
-        canvas_.pixels.assign(clipped.area(), background);
+        // An opaque first frame whose pixels cover the area leaves nothing of the background
+        // to see, unless it keeps what lies beneath it.
+        if (index == 0 && !image.frameHasTransparentIndex(0) &&
+            image.frameDisposal(0) != kDisposalRestorePrevious && image.framePixelArea(0).contains(clipped))
+            canvas_.pixels.resize(clipped.area());
+        else
+            canvas_.pixels.assign(clipped.area(), background);
         layEarlierFrames(image, index, background, canvas_);
         drawKeepingBeneath(image, index);
     }
@@ -224,7 +231,7 @@ const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const 
 }
 
 void GifComposer::drawKeepingBeneath(const GifPicture& image, int index) {
-    if (image.frame(index).disposal == kDisposalRestorePrevious) {
+    if (image.frameDisposal(index) == kDisposalRestorePrevious) {
         beneath_.area = image.frame(index).visible.intersected(canvas_.area);
         beneath_.pixels.resize(beneath_.area.area());
         copyRect(canvas_, beneath_.area, beneath_);
