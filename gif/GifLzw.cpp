@@ -5,6 +5,14 @@
 #include <bit>
 #include <cstring>
 
+// The step of the decoding loop is written once and laid into the loop twice; where the compiler
+// cannot be told so, it stays a call, which is slower but the same.
+#if defined(__GNUC__) || defined(__clang__)
+#define TARVELON_LAID_IN __attribute__((always_inline))
+#else
+#define TARVELON_LAID_IN
+#endif
+
 namespace {
 // Zero bytes after the copied codes: a load of 8 bytes may start up to 8 bytes past the end.
 constexpr std::size_t kInputSlack = 16;
@@ -13,6 +21,8 @@ constexpr std::size_t kInputSlack = 16;
 constexpr std::size_t kWindowBytes = 64 * 1024;
 // A window at most this large stays with a thread's table for the next frame.
 constexpr std::size_t kKeptWindowBytes = 16 * 1024;
+// Bits for two codes of the widest size.
+constexpr std::size_t kPairBits = 2 * LzwDecoder::kMaxCodeBits;
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -144,9 +154,8 @@ std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t
 
 LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
     // Where every string fits whole, the loop needs no test of the room left.
-    constexpr std::size_t kRoomForAnyString = kMaxString + kOvershoot;
-    if (written < want && stopped_ == LzwStatus::Ok && capacity >= kRoomForAnyString)
-        written = run<false>(out, written, std::min(want, capacity - kRoomForAnyString), capacity);
+    if (written < want && stopped_ == LzwStatus::Ok && capacity >= kSlack)
+        written = run<false>(out, written, std::min(want, capacity - kSlack), capacity);
     if (written < want && stopped_ == LzwStatus::Ok)
         written = run<true>(out, written, want, capacity);
     return {written, written >= want ? LzwStatus::Ok : stopped_};
@@ -191,37 +200,9 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         return true;
     };
 
-    while (at < stop) {
-        // Tops the bits up to at least 56 with one load when a code needs more; the bits above
-        // the count are those the next load brings again.
-        if (bitCount < codeBits) {
-            if (in >= loadLimit) [[unlikely]] {
-                if (!sourceEnded_) {
-                    fillWindow(std::size_t(in - begin));
-                    begin = workspace_->codes.data();
-                    end = begin + codesSize_;
-                    loadLimit = codesSize_ >= 8 ? end - 7 : begin;
-                    in = begin;
-                }
-                bits |= loadLittle64(in) << bitCount;
-                in += (63 - bitCount) >> 3;
-                bitCount |= 56;
-                // Past the data the bits are the slack's zeros: they are not counted, so that a
-                // code that would reach them is not there.
-                if (in > end) {
-                    bitCount -= std::size_t(in - end) * 8;
-                    in = end;
-                }
-                if (bitCount < codeBits) {
-                    stopped = LzwStatus::Truncated;
-                    break;
-                }
-            } else {
-                bits |= loadLittle64(in) << bitCount;
-                in += (63 - bitCount) >> 3;
-                bitCount |= 56;
-            }
-        }
+    // One code: false when it was a clear code (the state is that of a fresh table), the end
+    // code or damage (stopped says which).
+    const auto step = [&]() TARVELON_LAID_IN {
         const std::size_t code = std::size_t(bits & mask);
         bits >>= codeBits;
         bitCount -= codeBits;
@@ -234,14 +215,13 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // codes are told apart with the long strings, below.
         if (code > nextFree) [[unlikely]] {
             stopped = LzwStatus::Damaged;
-            break;
+            return false;
         }
         if constexpr (kNearCapacity) {
             // The cut below would write their words' length.
             if (code - std::size_t(clearCode_) < 2u) {
-                if (!control(code))
-                    break;
-                continue;
+                control(code);
+                return false;
             }
         }
         // The new entry is the previous string plus the first byte of this one. Its word goes in
@@ -279,9 +259,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         const std::size_t length = (word >> kLengthShift) + 1;
         if (kNearCapacity && length + kOvershoot > std::size_t(limit - at)) {
             at += writeCut(code, at, std::size_t(limit - at));
-            if (at == limit)
-                break;
-            continue;
+            return true;
         }
         // Back to front, one chunk a store: the last chunk first, then each prefix's.
         if (word < 8 * kLengthOne) [[likely]] {
@@ -289,9 +267,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         } else {
             std::size_t offset = (word >> kLengthShift) & ~7u;
             if (code - std::size_t(clearCode_) < 2u) [[unlikely]] {
-                if (!control(code))
-                    break;
-                continue;
+                control(code);
+                return false;
             }
             storeLittle64(at + offset, chunk);
             std::size_t link = word >> kPrefixShift & kPrefixMask;
@@ -302,6 +279,60 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             } while (offset != 0);
         }
         at += length;
+        return true;
+    };
+
+    // Where every string fits whole, two codes follow each test of the bits and of the pixels
+    // wanted: the second may write one string past them.
+    while (at < stop) {
+        // Tops the bits up to at least 56 with one load when a code needs more; the bits above
+        // the count are those the next load brings again.
+        if (bitCount < (kNearCapacity ? codeBits : kPairBits)) {
+            if (in >= loadLimit) [[unlikely]] {
+                if (!sourceEnded_) {
+                    fillWindow(std::size_t(in - begin));
+                    begin = workspace_->codes.data();
+                    end = begin + codesSize_;
+                    loadLimit = codesSize_ >= 8 ? end - 7 : begin;
+                    in = begin;
+                }
+                bits |= loadLittle64(in) << bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= 56;
+                // Past the data the bits are the slack's zeros: they are not counted, so that a
+                // code that would reach them is not there.
+                if (in > end) {
+                    bitCount -= std::size_t(in - end) * 8;
+                    in = end;
+                }
+                if (bitCount < codeBits) {
+                    stopped = LzwStatus::Truncated;
+                    break;
+                }
+                // At the end of the data: one code at a time.
+                if (!kNearCapacity && bitCount < kPairBits) {
+                    if (!step() && stopped != LzwStatus::Ok)
+                        break;
+                    continue;
+                }
+            } else {
+                bits |= loadLittle64(in) << bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= 56;
+            }
+        }
+        if (!step()) {
+            if (stopped != LzwStatus::Ok)
+                break;
+            continue;
+        }
+        if constexpr (!kNearCapacity) {
+            if (!step()) {
+                if (stopped != LzwStatus::Ok)
+                    break;
+                continue;
+            }
+        }
     }
 
     position_ = std::size_t(in - begin);

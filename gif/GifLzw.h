@@ -34,6 +34,9 @@ public:
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
     static constexpr std::size_t kMaxString = kMaxCodes;
+    // Room past the wanted pixels that lets a run write every string whole: two strings, the
+    // second with its overshoot.
+    static constexpr std::size_t kSlack = 2 * kMaxString + kOvershoot;
 
     // subBlocks starts at the first sub-block's length byte (after the code size byte); a zero
     // length or the end of the span ends the data. A minimum code size outside 1 … 11 makes the
@@ -47,13 +50,13 @@ public:
     // least want pixels are there or the data stops (the status then says why, and every later
     // run adds nothing). Nothing is written at or beyond capacity: with capacity ≥ want + kMaxString +
     // kOvershoot every string is written whole, and the pixels past want belong to the next run; with less,
-    // a string that would cross capacity is cut there. Bytes written past the returned count are
-    // 0 or pixels of the next string.
+    // a string that would cross capacity is cut there. With want + kSlack or more the run is
+    // fastest. Bytes written past the returned count are 0 or pixels of the next string.
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
 
 private:
-    // The decoding loop up to want pixels; without kNearCapacity every string fits (capacity ≥
-    // want + kMaxString + kOvershoot). Returns the pixels written.
+    // The decoding loop up to want pixels; without kNearCapacity any two strings fit (capacity ≥
+    // want + kSlack). Returns the pixels written.
     template <bool kNearCapacity>
     std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
     // A string that would cross capacity, written as far as it may go; returns the bytes written.

@@ -349,7 +349,7 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
         kept.top == bounds.top) {
         const std::size_t want = kept.area();
-        constexpr std::size_t kSlack = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
+        constexpr std::size_t kSlack = LzwDecoder::kSlack;
         if (want < kStripBytes) {
             // A small frame goes through one buffer kept for the next, so that neither its slack
             // nor its pixels are cleared first: only what the data does not give is set to 0.
@@ -370,7 +370,7 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     // over to the next strip.
     std::vector<std::uint8_t> pixels(kept.area(), 0);
     const std::size_t strip = width * std::max<std::size_t>(1, kStripBytes / width);
-    std::vector<std::uint8_t> rows(strip + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+    std::vector<std::uint8_t> rows(strip + LzwDecoder::kSlack);
     const RowOrder order(bounds.height, frame.interlaced);
     const int firstRow = kept.top - bounds.top;
     const int endRow = kept.bottom() - bounds.top;

@@ -398,17 +398,25 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
     QTest::addColumn<std::vector<std::uint8_t>>("pixels");
     QTest::addColumn<int>("codeSize");
     QTest::addColumn<int>("step");
+    QTest::addColumn<std::size_t>("room");
     // One colour makes strings up to thousands of bytes long; noise makes a full table and
-    // clear codes; the steps cut strings at every offset within and across 8-byte chunks.
+    // clear codes; the steps cut strings at every offset within and across 8-byte chunks. The
+    // room past the wanted pixels is that for one string, or that for two, in which the codes
+    // are decoded two at a time.
     const std::vector<std::uint8_t> run(5000, 3);
     std::vector<std::uint8_t> mixed;
     QRandomGenerator noise(7);
     for (int i = 0; i < 30000; ++i)
         mixed.push_back(i % 3000 < 1500 ? std::uint8_t(noise.bounded(256)) : std::uint8_t(i / 3000));
-    for (const int step : {1, 7, 9, 64, 4095})
-        QTest::addRow("run, %d at a time", step) << run << 2 << step;
-    for (const int step : {1, 13, 1000})
-        QTest::addRow("noise and runs, %d at a time", step) << mixed << 8 << step;
+    const std::size_t oneString = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
+    for (const std::size_t room : {oneString, LzwDecoder::kSlack}) {
+        const char* const by = room == oneString ? "one" : "two";
+        for (const int step : {1, 7, 9, 64, 4095})
+            QTest::addRow("run, %d at a time, room for %s", step, by) << run << 2 << step << room;
+        for (const int step : {1, 13, 1000})
+            QTest::addRow("noise and runs, %d at a time, room for %s", step, by)
+                << mixed << 8 << step << room;
+    }
 }
 
 void GifReaderTest::lzwCarriesStringsAcrossRuns() {
@@ -416,10 +424,11 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns() {
     QFETCH(std::vector<std::uint8_t>, pixels);
     QFETCH(int, codeSize);
     QFETCH(int, step);
+    QFETCH(std::size_t, room);
     const QByteArray blocks = encodeLzwSubBlocks(pixels, codeSize);
     LzwDecoder decoder(
         {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, codeSize);
-    std::vector<std::uint8_t> buffer(std::size_t(step) + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+    std::vector<std::uint8_t> buffer(std::size_t(step) + room);
     std::vector<std::uint8_t> out;
     std::size_t have = 0;
     LzwResult result;
