@@ -84,6 +84,8 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     // held there.
     workspace.colours = clearCode_;
     workspace.meta[std::size_t(clearCode_)] = kControlWord;
+    // Read as the clear code's string, and carried into the end code's entry, though never written out.
+    workspace.chunks[std::size_t(clearCode_)] = 0;
     // As after a clear code: the first code must be a single colour.
     codeBits_ = minimumCodeSize_ + 1;
     nextFree_ = clearCode_ + 1;
