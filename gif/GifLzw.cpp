@@ -234,12 +234,16 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         const std::uint32_t grown = previousMeta + kLengthOne;
         // 8 × the bytes in the previous string's last chunk: where the added byte goes.
         const unsigned shift = grown >> (kLengthShift - 3) & 0x38u;
-        meta[nextFree] = shift ? grown
-                               : (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous)
-                                                                                << kPrefixShift;
+        std::uint32_t entry = grown;
+        std::uint64_t kept = previousChunk;
+        if (shift == 0) [[unlikely]] {
+            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
+            kept = 0;
+        }
+        meta[nextFree] = entry;
         const std::uint32_t word = meta[code];
         const std::uint64_t added = word & kFirstMask;
-        chunks[nextFree] = (shift ? previousChunk : 0) | added << shift;
+        chunks[nextFree] = kept | added << shift;
         const std::uint64_t chunk = chunks[code];
         if (++nextFree == growAt) [[unlikely]] {
             if (growAt < std::size_t(kMaxCodes)) {
