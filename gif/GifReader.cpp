@@ -75,6 +75,18 @@ bool sameLetters(const std::uint8_t* bytes, const char* expected, std::size_t co
 // moved nowhere, when the data ends first.
 bool skipSubBlocks(ByteCursor& cursor, std::size_t& size) {
     std::size_t at = 0;
+    // Image data is mostly full sub-blocks of 255 bytes, each length byte 256 past the one before.
+    // Where the next eight are all there, their length bytes are read at once rather than each
+    // after the one before: in a large file each is a cache miss, and waiting for one after the
+    // other was most of the time to a large picture's first frame.
+    constexpr std::size_t kFull = 1 + gif_format::kMaxSubBlockSize;
+    while (cursor.has(at + 8 * kFull)) {
+        const std::uint8_t* block = cursor.bytes(at);
+        if ((block[0] & block[kFull] & block[2 * kFull] & block[3 * kFull] & block[4 * kFull] &
+             block[5 * kFull] & block[6 * kFull] & block[7 * kFull]) != gif_format::kMaxSubBlockSize)
+            break;
+        at += 8 * kFull;
+    }
     while (true) {
         if (!cursor.has(at + 1))
             return false;
