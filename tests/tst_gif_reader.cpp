@@ -58,6 +58,8 @@ private slots:
     void damagedDataTakesIndexZero();
     void frameOutsideTheScreenIsClipped();
     void largeImageWithTableResetsMatchesQt();
+    void imageDataRunsToItsTerminatorOrTheCut_data();
+    void imageDataRunsToItsTerminatorOrTheCut();
     void onlyFirstFrameIsDecodedAtLoad();
     void openErrorKeepsThePicture_data();
     void openErrorKeepsThePicture();
@@ -336,6 +338,39 @@ void GifReaderTest::largeImageWithTableResetsMatchesQt() {
     for (int y = 0; y < height; y += 17)
         for (int x = 0; x < width; ++x)
             QCOMPARE(theirs.pixel(x, y) | 0xff000000, colours[pixels[std::size_t(y) * width + x]]);
+}
+
+void GifReaderTest::imageDataRunsToItsTerminatorOrTheCut_data() {
+    // The block walk takes full sub-blocks eight at a time: a cut anywhere in or after such a run
+    // must still end the data at the cut, and whole data at its terminator.
+    QTest::addColumn<int>("cut"); // bytes of image data left, -1 for the whole file
+    QTest::addRow("whole") << -1;
+    for (const int cut : {1, 255, 256, 257, 8 * 256 - 1, 8 * 256, 8 * 256 + 1, 9 * 256 + 100, 16 * 256 + 3})
+        QTest::addRow("cut after %d bytes", cut) << cut;
+}
+
+void GifReaderTest::imageDataRunsToItsTerminatorOrTheCut() {
+    QFETCH(int, cut);
+    std::vector<std::uint8_t> pixels(200 * 200);
+    QRandomGenerator noise(3);
+    for (std::uint8_t& pixel : pixels)
+        pixel = std::uint8_t(noise.bounded(4));
+    const QByteArray bytes = writeGif(pictureOf(200, 200, {frameOf(0, 0, 200, 200, pixels)}));
+    const auto span = [](const QByteArray& data) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                             std::size_t(data.size()));
+    };
+    const GifFile whole = parseGif(span(bytes));
+    QCOMPARE(whole.frames.size(), std::size_t(1));
+    const std::size_t offset = whole.frames[0].imageDataOffset;
+    // Up to and with the terminator; only the trailer follows.
+    QCOMPARE(offset + whole.frames[0].imageDataSize, std::size_t(bytes.size()) - 1);
+    QVERIFY(whole.frames[0].imageDataSize > 17 * 256);
+    if (cut < 0)
+        return;
+    const GifFile cutShort = parseGif(span(bytes.left(qsizetype(offset) + cut)));
+    QCOMPARE(cutShort.frames.size(), std::size_t(1));
+    QCOMPARE(cutShort.frames[0].imageDataSize, std::uint32_t(cut));
 }
 
 void GifReaderTest::onlyFirstFrameIsDecodedAtLoad() {
