@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -25,7 +26,7 @@ void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCa
     for (int earlier = 0; earlier < index; ++earlier) {
         // Drawing a frame and then disposing of it comes down to: disposal 3 leaves no trace,
         // disposal 2 leaves its area in the background; so those frames need not be decoded.
-        switch (image.frame(earlier).disposal) {
+        switch (image.frameDisposal(earlier)) {
         case kDisposalRestorePrevious:
             break;
         case kDisposalRestoreBackground:
@@ -55,7 +56,7 @@ void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to) {
 QRgb compositionBackground(const GifPicture& image, QRgb windowColour) {
     if (image.isEmpty())
         return windowColour;
-    if (image.frame(0).transparentIndex >= 0)
+    if (image.frameHasTransparentIndex(0))
         return 0;
     if (image.hasTransparentFrame() && image.backgroundColour())
         return *image.backgroundColour();
@@ -78,15 +79,19 @@ namespace {
 // composed pixel (those are opaque or 0).
 constexpr QRgb kLeavesBeneath = 0x00ffffffu;
 
+// The rows read the palette through a pointer the compiler cannot tell apart from the canvas, so
+// that it keeps to one load and one store a pixel instead of packing four pixels with shuffles.
 void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const QRgb a = colours[from[x]], b = colours[from[x + 1]], c = colours[from[x + 2]],
-                   d = colours[from[x + 3]];
-        to[x] = a;
-        to[x + 1] = b;
-        to[x + 2] = c;
-        to[x + 3] = d;
+    for (; x + 8 <= width; x += 8) {
+        to[x] = colours[from[x]];
+        to[x + 1] = colours[from[x + 1]];
+        to[x + 2] = colours[from[x + 2]];
+        to[x + 3] = colours[from[x + 3]];
+        to[x + 4] = colours[from[x + 4]];
+        to[x + 5] = colours[from[x + 5]];
+        to[x + 6] = colours[from[x + 6]];
+        to[x + 7] = colours[from[x + 7]];
     }
     for (; x < width; ++x)
         to[x] = colours[from[x]];
@@ -110,6 +115,39 @@ void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRg
         if (const QRgb colour = colours[from[x]]; colour != kLeavesBeneath)
             to[x] = colour;
 }
+
+// Every index through one table: indices outside the frame's colour table draw black, the
+// first frame's transparent colour is not drawn (0), whatever index or table gives it, and
+// the frame's own transparent index leaves what is beneath. Built again only when the picture,
+// the colour table or the transparent index changes: the frames of an animation mostly share
+// one table.
+struct Palette {
+    std::uint64_t generation = 0; // of the picture it was built for; 0 is no picture's
+    std::size_t table = 0;        // the local table's offset in the file, 0 for the global one
+    int transparent = -1;
+    std::array<QRgb, 256> colours;
+};
+
+const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& frame) {
+    thread_local std::unique_ptr<Palette> palette = std::make_unique<Palette>();
+    const int transparent = frame.transparentIndex;
+    if (palette->generation == image.generation() && palette->table == frame.localColoursOffset &&
+        palette->transparent == transparent)
+        return palette->colours.data();
+    std::array<QRgb, 256>& colours = palette->colours;
+    const std::vector<QRgb>& table = image.frameColours(index);
+    const std::size_t given = std::min<std::size_t>(table.size(), colours.size());
+    std::copy_n(table.begin(), given, colours.begin());
+    std::fill(colours.begin() + std::ptrdiff_t(given), colours.end(), qRgb(0, 0, 0));
+    if (const std::optional<QRgb> key = image.keyColour())
+        std::replace(colours.begin(), colours.end(), *key, QRgb(0));
+    if (transparent >= 0 && transparent < int(colours.size()))
+        colours[std::size_t(transparent)] = kLeavesBeneath;
+    palette->generation = image.generation();
+    palette->table = frame.localColoursOffset;
+    palette->transparent = transparent;
+    return colours.data();
+}
 } // namespace
 
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
@@ -119,22 +157,12 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         return;
     // The decoded pixels cover the decode area, which a view makes cover what it composes;
     // what lies outside them is not drawn.
-    const GifRect decoded = image.framePixelArea(index);
+    const GifRect decoded = frame.visible.intersected(image.decodeArea());
     const GifRect drawn = target.intersected(decoded);
     if (drawn.isEmpty())
         return;
-    // Every index through one table: indices outside the frame's colour table draw black, the
-    // first frame's transparent colour is not drawn (0), whatever index or table gives it, and
-    // the frame's own transparent index leaves what is beneath.
-    std::array<QRgb, 256> colours;
-    colours.fill(qRgb(0, 0, 0));
-    const std::vector<QRgb>& table = image.frameColours(index);
-    std::copy_n(table.begin(), std::min<std::size_t>(table.size(), colours.size()), colours.begin());
-    if (const std::optional<QRgb> key = image.keyColour())
-        std::replace(colours.begin(), colours.end(), *key, QRgb(0));
+    const QRgb* colours = paletteFor(image, index, frame);
     const int transparent = frame.transparentIndex;
-    if (transparent >= 0 && transparent < int(colours.size()))
-        colours[std::size_t(transparent)] = kLeavesBeneath;
     const std::vector<std::uint8_t>& pixels = image.framePixels(index);
     for (int y = drawn.top; y < drawn.bottom(); ++y) {
         const std::uint8_t* from = pixels.data() + std::size_t(y - decoded.top) * std::size_t(decoded.width) +
@@ -142,9 +170,9 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         QRgb* to = canvas.pixels.data() + std::size_t(y - canvas.area.top) * std::size_t(canvas.area.width) +
                    std::size_t(drawn.left - canvas.area.left);
         if (transparent < 0)
-            drawOpaqueRow(from, to, drawn.width, colours.data());
+            drawOpaqueRow(from, to, drawn.width, colours);
         else
-            drawTransparentRow(from, to, drawn.width, colours.data());
+            drawTransparentRow(from, to, drawn.width, colours);
     }
 }
 
@@ -171,21 +199,28 @@ const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const 
         // frame what lay beneath it was kept, so thousands of them never make a fresh composition.
         if (index > keptFrame_ + 1)
             how_ = How::SteppedAhead;
-        else if (image.frame(keptFrame_).disposal == kDisposalRestorePrevious)
+        else if (image.frameDisposal(keptFrame_) == kDisposalRestorePrevious)
             how_ = How::Restored;
         else
             how_ = How::OnKept;
         for (int next = keptFrame_ + 1; next <= index; ++next) {
-            if (image.frame(next - 1).disposal == kDisposalRestorePrevious)
+            const int disposal = image.frameDisposal(next - 1);
+            if (disposal == kDisposalRestorePrevious)
                 copyRect(beneath_, beneath_.area, canvas_);
-            else if (image.frame(next - 1).disposal == kDisposalRestoreBackground)
+            else if (disposal == kDisposalRestoreBackground)
                 fillRect(canvas_, image.frame(next - 1).visible, background);
             drawKeepingBeneath(image, next);
         }
     } else {
         how_ = How::Afresh;
         canvas_.area = clipped;
-        canvas_.pixels.assign(clipped.area(), background);
+        // An opaque first frame whose pixels cover the area leaves nothing of the background
+        // to see, unless it keeps what lies beneath it.
+        if (index == 0 && !image.frameHasTransparentIndex(0) &&
+            image.frameDisposal(0) != kDisposalRestorePrevious && image.framePixelArea(0).contains(clipped))
+            canvas_.pixels.resize(clipped.area());
+        else
+            canvas_.pixels.assign(clipped.area(), background);
         layEarlierFrames(image, index, background, canvas_);
         drawKeepingBeneath(image, index);
     }
@@ -196,7 +231,7 @@ const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const 
 }
 
 void GifComposer::drawKeepingBeneath(const GifPicture& image, int index) {
-    if (image.frame(index).disposal == kDisposalRestorePrevious) {
+    if (image.frameDisposal(index) == kDisposalRestorePrevious) {
         beneath_.area = image.frame(index).visible.intersected(canvas_.area);
         beneath_.pixels.resize(beneath_.area.area());
         copyRect(canvas_, beneath_.area, beneath_);

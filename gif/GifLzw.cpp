@@ -5,12 +5,24 @@
 #include <bit>
 #include <cstring>
 
+// The step of the decoding loop is written once and laid into the loop twice; where the compiler
+// cannot be told so, it stays a call, which is slower but the same.
+#if defined(__GNUC__) || defined(__clang__)
+#define TARVELON_LAID_IN __attribute__((always_inline))
+#else
+#define TARVELON_LAID_IN
+#endif
+
 namespace {
 // Zero bytes after the copied codes: a load of 8 bytes may start up to 8 bytes past the end.
 constexpr std::size_t kInputSlack = 16;
 // The codes are copied in windows of this size, so that a frame of many megabytes of data whose
 // first rows are all that is needed costs no copy of the rest.
 constexpr std::size_t kWindowBytes = 64 * 1024;
+// A window at most this large stays with a thread's table for the next frame.
+constexpr std::size_t kKeptWindowBytes = 16 * 1024;
+// Bits for two codes of the widest size.
+constexpr std::size_t kPairBits = 2 * LzwDecoder::kMaxCodeBits;
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -46,6 +58,11 @@ int firstGrowth(int minimumCodeSize) {
 }
 } // namespace
 
+std::unique_ptr<LzwDecoder::Workspace>& LzwDecoder::spareWorkspace() {
+    thread_local std::unique_ptr<Workspace> spare;
+    return spare;
+}
+
 LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize)
     : source_(subBlocks)
     , minimumCodeSize_(minimumCodeSize) {
@@ -53,28 +70,50 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
         stopped_ = LzwStatus::Damaged;
         return;
     }
+    // Left uninitialised but for the colours: every other entry is written before it is read.
+    workspace_ = std::move(spareWorkspace());
+    if (!workspace_)
+        workspace_.reset(new Workspace);
+    Workspace& workspace = *workspace_;
     clearCode_ = 1 << minimumCodeSize;
-    for (int code = 0; code < clearCode_; ++code) {
-        chunks_[code] = std::uint64_t(code);
-        lengths_[code] = 1;
-        chunkPrefixes_[code] = 0;
-        firsts_[code] = static_cast<std::uint8_t>(code);
+    for (int code = workspace.colours; code < clearCode_; ++code) {
+        workspace.chunks[std::size_t(code)] = std::uint64_t(code);
+        workspace.meta[std::size_t(code)] = std::uint32_t(code);
     }
+    // The codes add entries from the end code's slot on, over what a larger code size's colours
+    // held there.
+    workspace.colours = clearCode_;
+    workspace.meta[std::size_t(clearCode_)] = kControlWord;
+    // Read as the clear code's string, and carried into the end code's entry, though never written out.
+    workspace.chunks[std::size_t(clearCode_)] = 0;
     // As after a clear code: the first code must be a single colour.
     codeBits_ = minimumCodeSize_ + 1;
     nextFree_ = clearCode_ + 1;
     growAt_ = firstGrowth(minimumCodeSize);
-    previous_ = 0;
-    codes_.resize(std::min(subBlocks.size(), kWindowBytes) + kInputSlack);
+    const std::size_t window = std::min(subBlocks.size(), kWindowBytes) + kInputSlack;
+    if (workspace.codes.size() < window)
+        workspace.codes.resize(window);
     fillWindow(0);
+}
+
+LzwDecoder::~LzwDecoder() {
+    if (!workspace_)
+        return;
+    // A large window is not worth keeping for the next frame.
+    if (workspace_->codes.size() > kKeptWindowBytes)
+        workspace_->codes = {};
+    std::unique_ptr<Workspace>& spare = spareWorkspace();
+    if (!spare)
+        spare = std::move(workspace_);
 }
 
 void LzwDecoder::fillWindow(std::size_t from) {
     // The bytes not yet loaded move to the front; the next sub-blocks' contents follow them.
+    std::vector<std::uint8_t>& codes = workspace_->codes;
     const std::size_t kept = codesSize_ - from;
-    std::memmove(codes_.data(), codes_.data() + from, kept);
+    std::memmove(codes.data(), codes.data() + from, kept);
     std::size_t size = kept;
-    const std::size_t room = codes_.size() - kInputSlack;
+    const std::size_t room = codes.size() - kInputSlack;
     while (size < room && !sourceEnded_) {
         if (blockLeft_ == 0) {
             // A zero length ends the image data; so does the end of the file.
@@ -90,24 +129,25 @@ void LzwDecoder::fillWindow(std::size_t from) {
             }
         }
         const std::size_t taken = std::min(blockLeft_, room - size);
-        std::memcpy(codes_.data() + size, source_.data() + sourcePosition_, taken);
+        std::memcpy(codes.data() + size, source_.data() + sourcePosition_, taken);
         size += taken;
         sourcePosition_ += taken;
         blockLeft_ -= taken;
     }
-    std::memset(codes_.data() + size, 0, kInputSlack);
+    std::memset(codes.data() + size, 0, kInputSlack);
     codesSize_ = size;
     position_ = 0;
 }
 
-std::size_t LzwDecoder::writeCut(int code, std::uint8_t* at, std::size_t room) const {
-    const std::size_t length = lengths_[code];
+std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t room) const {
+    const Workspace& workspace = *workspace_;
+    const std::size_t length = (workspace.meta[code] >> kLengthShift) + 1;
     std::array<std::uint8_t, kMaxString + 8> whole;
     for (std::size_t offset = (length - 1) & ~std::size_t(7);; offset -= 8) {
-        storeLittle64(whole.data() + offset, chunks_[code]);
+        storeLittle64(whole.data() + offset, workspace.chunks[code]);
         if (offset == 0)
             break;
-        code = chunkPrefixes_[code];
+        code = workspace.meta[code] >> kPrefixShift & kPrefixMask;
     }
     const std::size_t copied = std::min(length, room);
     std::memcpy(at, whole.data(), copied);
@@ -116,9 +156,8 @@ std::size_t LzwDecoder::writeCut(int code, std::uint8_t* at, std::size_t room) c
 
 LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
     // Where every string fits whole, the loop needs no test of the room left.
-    constexpr std::size_t kRoomForAnyString = kMaxString + kOvershoot;
-    if (written < want && stopped_ == LzwStatus::Ok && capacity >= kRoomForAnyString)
-        written = run<false>(out, written, std::min(want, capacity - kRoomForAnyString), capacity);
+    if (written < want && stopped_ == LzwStatus::Ok && capacity >= kSlack)
+        written = run<false>(out, written, std::min(want, capacity - kSlack), capacity);
     if (written < want && stopped_ == LzwStatus::Ok)
         written = run<true>(out, written, want, capacity);
     return {written, written >= want ? LzwStatus::Ok : stopped_};
@@ -129,29 +168,136 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     // The state lives in locals while decoding: the pixels are written through a byte pointer,
     // which could alias any member and would make the compiler reload them after every write.
     // Codes are unsigned and pointer-wide, so that they index the tables as they are.
+    std::uint64_t* const chunks = workspace_->chunks.data();
+    std::uint32_t* const meta = workspace_->meta.data();
     std::uint64_t bits = bits_;
-    int bitCount = bitCount_;
-    int codeBits = codeBits_;
+    std::size_t bitCount = std::size_t(bitCount_);
+    std::size_t codeBits = std::size_t(codeBits_);
     std::size_t nextFree = std::size_t(nextFree_);
     std::size_t previous = std::size_t(previous_);
+    std::uint32_t previousMeta = previousMeta_;
+    std::uint64_t previousChunk = previousChunk_;
     std::size_t growAt = std::size_t(growAt_);
-    const std::size_t clearCode = std::size_t(clearCode_);
-    const std::uint8_t* begin = codes_.data();
+    const std::uint8_t* begin = workspace_->codes.data();
     const std::uint8_t* end = begin + codesSize_;
     // From here on a load of 8 bytes would reach past the codes in the window.
     const std::uint8_t* loadLimit = codesSize_ >= 8 ? end - 7 : begin;
     const std::uint8_t* in = begin + position_;
     std::uint64_t mask = (std::uint64_t(1) << codeBits) - 1;
+    std::uint8_t* at = out + written;
+    std::uint8_t* const stop = out + want;
+    std::uint8_t* const limit = out + capacity;
     LzwStatus stopped = LzwStatus::Ok;
+    // A clear code starts the table afresh and returns true; the end code stops the decoding.
+    const auto control = [&](std::size_t code) {
+        if (code != std::size_t(clearCode_)) {
+            stopped = LzwStatus::Finished;
+            return false;
+        }
+        codeBits = std::size_t(minimumCodeSize_) + 1;
+        mask = (std::uint64_t(1) << codeBits) - 1;
+        growAt = std::size_t(firstGrowth(minimumCodeSize_));
+        nextFree = std::size_t(clearCode_) + 1;
+        previousMeta = kControlWord - kLengthOne;
+        return true;
+    };
 
-    while (written < want) {
+    // One code: false when it was a clear code (the state is that of a fresh table), the end
+    // code or damage (stopped says which).
+    const auto step = [&]() TARVELON_LAID_IN {
+        const std::size_t code = std::size_t(bits & mask);
+        bits >>= codeBits;
+        bitCount -= codeBits;
+
+        // A code may be the one about to be added (its string is the previous one plus that
+        // one's first byte); a code above it is damage. The 12-bit codes never reach a full
+        // table's next entry, so that code is always one that can still be added. After a clear
+        // the next free entry is the end code's: only a single colour can follow, or the clear
+        // or end code, and the entry the colour adds is never read as a string. The clear and end
+        // codes are told apart with the long strings, below.
+        if (code > nextFree) [[unlikely]] {
+            stopped = LzwStatus::Damaged;
+            return false;
+        }
+        if constexpr (kNearCapacity) {
+            // The cut below would write their words' length.
+            if (code - std::size_t(clearCode_) < 2u) {
+                control(code);
+                return false;
+            }
+        }
+        // The new entry is the previous string plus the first byte of this one. Its word goes in
+        // first: the code may be this very entry, whose first byte is the previous string's. It
+        // takes the previous string's last chunk with the byte added (the same prefix and first
+        // byte, one more in length), or a chunk of its own with the previous entry as its prefix
+        // when that chunk is full.
+        const std::uint32_t grown = previousMeta + kLengthOne;
+        // 8 × the bytes in the previous string's last chunk: where the added byte goes.
+        const unsigned shift = grown >> (kLengthShift - 3) & 0x38u;
+        std::uint32_t entry = grown;
+        std::uint64_t kept = previousChunk;
+        if (shift == 0) [[unlikely]] {
+            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
+            kept = 0;
+        }
+        meta[nextFree] = entry;
+        const std::uint32_t word = meta[code];
+        const std::uint64_t added = word & kFirstMask;
+        chunks[nextFree] = kept | added << shift;
+        const std::uint64_t chunk = chunks[code];
+        if (++nextFree == growAt) [[unlikely]] {
+            if (growAt < std::size_t(kMaxCodes)) {
+                ++codeBits;
+                mask = (std::uint64_t(1) << codeBits) - 1;
+                growAt = std::size_t(1) << codeBits;
+            } else {
+                // The table is full: from now on each code "adds" the spare entry past its
+                // end, which no code can name, and the next free entry stays there.
+                nextFree = kMaxCodes;
+                growAt = kMaxCodes + 1;
+            }
+        }
+        // A full table is no error: without a clear code the table stays as it is and the codes
+        // keep their 12 bits, as other readers do.
+        previous = code;
+        previousMeta = word;
+        previousChunk = chunk;
+        const std::size_t length = (word >> kLengthShift) + 1;
+        if (kNearCapacity && length + kOvershoot > std::size_t(limit - at)) {
+            at += writeCut(code, at, std::size_t(limit - at));
+            return true;
+        }
+        // Back to front, one chunk a store: the last chunk first, then each prefix's.
+        if (word < 8 * kLengthOne) [[likely]] {
+            storeLittle64(at, chunk);
+        } else {
+            std::size_t offset = (word >> kLengthShift) & ~7u;
+            if (code - std::size_t(clearCode_) < 2u) [[unlikely]] {
+                control(code);
+                return false;
+            }
+            storeLittle64(at + offset, chunk);
+            std::size_t link = word >> kPrefixShift & kPrefixMask;
+            do {
+                offset -= 8;
+                storeLittle64(at + offset, chunks[link]);
+                link = meta[link] >> kPrefixShift & kPrefixMask;
+            } while (offset != 0);
+        }
+        at += length;
+        return true;
+    };
+
+    // Where every string fits whole, two codes follow each test of the bits and of the pixels
+    // wanted: the second may write one string past them.
+    while (at < stop) {
         // Tops the bits up to at least 56 with one load when a code needs more; the bits above
         // the count are those the next load brings again.
-        if (bitCount < codeBits) {
+        if (bitCount < (kNearCapacity ? codeBits : kPairBits)) {
             if (in >= loadLimit) [[unlikely]] {
                 if (!sourceEnded_) {
                     fillWindow(std::size_t(in - begin));
-                    begin = codes_.data();
+                    begin = workspace_->codes.data();
                     end = begin + codesSize_;
                     loadLimit = codesSize_ >= 8 ? end - 7 : begin;
                     in = begin;
@@ -162,12 +308,18 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                 // Past the data the bits are the slack's zeros: they are not counted, so that a
                 // code that would reach them is not there.
                 if (in > end) {
-                    bitCount -= int(in - end) * 8;
+                    bitCount -= std::size_t(in - end) * 8;
                     in = end;
                 }
                 if (bitCount < codeBits) {
                     stopped = LzwStatus::Truncated;
                     break;
+                }
+                // At the end of the data: one code at a time.
+                if (!kNearCapacity && bitCount < kPairBits) {
+                    if (!step() && stopped != LzwStatus::Ok)
+                        break;
+                    continue;
                 }
             } else {
                 bits |= loadLittle64(in) << bitCount;
@@ -175,82 +327,31 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                 bitCount |= 56;
             }
         }
-        const std::size_t code = std::size_t(bits & mask);
-        bits >>= codeBits;
-        bitCount -= codeBits;
-
-        // Ordinary codes first; the rest below. A code may be the one about to be added (its
-        // string is the previous one plus that one's first byte); a code above it is damage. The
-        // 12-bit codes never reach a full table's next entry, so that code is always one that can
-        // still be added. After a clear the next free entry is the end code's: only a single
-        // colour can follow, and the entry it adds is never read.
-        if (code - clearCode < 2u || code > nextFree) [[unlikely]] {
-            if (code == clearCode) {
-                codeBits = minimumCodeSize_ + 1;
-                mask = (std::uint64_t(1) << codeBits) - 1;
-                growAt = std::size_t(firstGrowth(minimumCodeSize_));
-                nextFree = clearCode + 1;
-                previous = 0;
-                continue;
-            }
-            stopped = code == clearCode + 1 ? LzwStatus::Finished : LzwStatus::Damaged;
-            break;
-        }
-        {
-            // The new entry is the previous string plus the first byte of this one. Its own
-            // first byte goes in first: the code may be this very entry. It takes the previous
-            // string's last chunk with the byte added, or a chunk of its own when that one is full.
-            const unsigned before = lengths_[previous];
-            firsts_[nextFree] = firsts_[previous];
-            const std::uint64_t added = firsts_[code];
-            const unsigned filled = before & 7u;
-            chunks_[nextFree] = filled ? chunks_[previous] | added << (8 * filled) : added;
-            chunkPrefixes_[nextFree] =
-                filled ? chunkPrefixes_[previous] : static_cast<std::uint16_t>(previous);
-            lengths_[nextFree] = static_cast<std::uint16_t>(before + 1);
-            if (++nextFree == growAt) [[unlikely]] {
-                if (growAt < std::size_t(kMaxCodes)) {
-                    ++codeBits;
-                    mask = (std::uint64_t(1) << codeBits) - 1;
-                    growAt = std::size_t(1) << codeBits;
-                } else {
-                    // The table is full: from now on each code "adds" the spare entry past its
-                    // end, which no code can name, and the next free entry stays there.
-                    nextFree = kMaxCodes;
-                    growAt = kMaxCodes + 1;
-                }
-            }
-        }
-        // A full table is no error: without a clear code the table stays as it is and the codes
-        // keep their 12 bits, as other readers do.
-        previous = code;
-        const std::size_t length = lengths_[code];
-        if (kNearCapacity && length + kOvershoot > capacity - written) {
-            written += writeCut(int(code), out + written, capacity - written);
-            if (written == capacity)
+        if (!step()) {
+            if (stopped != LzwStatus::Ok)
                 break;
             continue;
         }
-        // Back to front, one chunk a store: the last chunk first, then each prefix's.
-        std::uint8_t* const at = out + written;
-        std::size_t offset = (length - 1) & ~std::size_t(7);
-        storeLittle64(at + offset, chunks_[code]);
-        for (std::size_t link = chunkPrefixes_[code]; offset != 0; link = chunkPrefixes_[link]) {
-            offset -= 8;
-            storeLittle64(at + offset, chunks_[link]);
+        if constexpr (!kNearCapacity) {
+            if (!step()) {
+                if (stopped != LzwStatus::Ok)
+                    break;
+                continue;
+            }
         }
-        written += length;
     }
 
     position_ = std::size_t(in - begin);
     bits_ = bits;
-    bitCount_ = bitCount;
-    codeBits_ = codeBits;
+    bitCount_ = int(bitCount);
+    codeBits_ = int(codeBits);
     nextFree_ = int(nextFree);
     growAt_ = int(growAt);
     previous_ = int(previous);
+    previousMeta_ = previousMeta;
+    previousChunk_ = previousChunk;
     stopped_ = stopped;
-    return written;
+    return std::size_t(at - out);
 }
 
 template std::size_t LzwDecoder::run<false>(std::uint8_t*, std::size_t, std::size_t, std::size_t);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -33,27 +34,33 @@ public:
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
     static constexpr std::size_t kMaxString = kMaxCodes;
+    // Room past the wanted pixels that lets a run write every string whole: two strings, the
+    // second with its overshoot.
+    static constexpr std::size_t kSlack = 2 * kMaxString + kOvershoot;
 
     // subBlocks starts at the first sub-block's length byte (after the code size byte); a zero
     // length or the end of the span ends the data. A minimum code size outside 1 … 11 makes the
     // data damaged from the start.
     LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeSize);
+    ~LzwDecoder();
+    LzwDecoder(const LzwDecoder&) = delete;
+    LzwDecoder& operator=(const LzwDecoder&) = delete;
 
     // Decodes strings to out, after the written pixels already there (want ≤ capacity), until at
     // least want pixels are there or the data stops (the status then says why, and every later
     // run adds nothing). Nothing is written at or beyond capacity: with capacity ≥ want + kMaxString +
     // kOvershoot every string is written whole, and the pixels past want belong to the next run; with less,
-    // a string that would cross capacity is cut there. Bytes written past the returned count are
-    // 0 or pixels of the next string.
+    // a string that would cross capacity is cut there. With want + kSlack or more the run is
+    // fastest. Bytes written past the returned count are 0 or pixels of the next string.
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
 
 private:
-    // The decoding loop up to want pixels; without kNearCapacity every string fits (capacity ≥
-    // want + kMaxString + kOvershoot). Returns the pixels written.
+    // The decoding loop up to want pixels; without kNearCapacity any two strings fit (capacity ≥
+    // want + kSlack). Returns the pixels written.
     template <bool kNearCapacity>
     std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
     // A string that would cross capacity, written as far as it may go; returns the bytes written.
-    std::size_t writeCut(int code, std::uint8_t* at, std::size_t room) const;
+    std::size_t writeCut(std::size_t code, std::uint8_t* at, std::size_t room) const;
     // Moves the codes from from on to the front of the window and fills the rest of it with the
     // next sub-blocks' contents.
     void fillWindow(std::size_t from);
@@ -63,9 +70,39 @@ private:
     std::size_t blockLeft_ = 0;      // content bytes of the current sub-block not yet copied
     bool sourceEnded_ = false;
 
-    std::vector<std::uint8_t> codes_; // a window of the sub-blocks' contents, then zero bytes
-    std::size_t codesSize_ = 0;       // what the window holds, without those
-    std::size_t position_ = 0;        // the next byte to load
+    // The strings of the table. chunks holds a string's last 1 … 8 bytes, those from the 8-byte
+    // boundary counted from its start (the bytes above are 0); a string of n bytes thus takes
+    // (n + 7) / 8 stores to write. meta packs the rest into one word, so that a new entry is
+    // mostly its predecessor's word plus one in length: the first byte (kFirstMask), the entry
+    // whose string is the part before the last chunk (kPrefixShift), the length less one
+    // (kLengthShift, on top, so that it is read with one shift).
+    // Entries at and past the clear code are written before they are read (as the codes add
+    // them); the colours below it never change, so a table serves frame after frame with only
+    // the colours that a smaller code size overwrote set again. One spare entry past the table's
+    // end takes what a full table no longer adds.
+    struct Workspace {
+        std::array<std::uint64_t, kMaxCodes + 1> chunks;
+        std::array<std::uint32_t, kMaxCodes + 1> meta;
+        int colours = 0;                 // the leading entries that hold their single colour
+        std::vector<std::uint8_t> codes; // a window of the sub-blocks' contents, then zero bytes
+    };
+    static constexpr std::uint32_t kFirstMask = 0xff;
+    static constexpr int kPrefixShift = 8;
+    static constexpr std::uint32_t kPrefixMask = 0xfff;
+    static constexpr int kLengthShift = 20;
+    static constexpr std::uint32_t kLengthOne = std::uint32_t(1) << kLengthShift;
+    // The word of the clear and end codes' entries: a length no string reaches, more than one
+    // chunk, so that these codes take the rare path of long strings and the common path needs no
+    // test for them. The end code's entry is the one the first code after a clear adds, from a
+    // previous word of one less.
+    static constexpr std::uint32_t kControlWord = std::uint32_t(0xfff) << kLengthShift;
+    // Each thread keeps one workspace between decoders, so that a frame of a few hundred codes
+    // costs no allocation and no table set-up; a decoder made while another one holds it gets its
+    // own.
+    static std::unique_ptr<Workspace>& spareWorkspace();
+    std::unique_ptr<Workspace> workspace_;
+    std::size_t codesSize_ = 0; // what the window holds, without the zero bytes
+    std::size_t position_ = 0;  // the next byte to load
     std::uint64_t bits_ = 0;
     int bitCount_ = 0;
 
@@ -74,18 +111,9 @@ private:
     int codeBits_ = 0;
     int nextFree_ = 0;
     int growAt_ = 0; // the next free entry at which the codes grow by a bit
+    // The previous code, its table word and its last chunk: the next entry is made from them.
     int previous_ = 0;
+    std::uint32_t previousMeta_ = kControlWord - kLengthOne;
+    std::uint64_t previousChunk_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
-
-    // The strings of the table, one array per field so that each is reached by a scaled index.
-    // chunks_ holds a string's last 1 … 8 bytes, those from the 8-byte boundary counted from its
-    // start (the bytes above are 0); chunkPrefixes_ the entry whose string is the part before
-    // those bytes. A string of n bytes thus takes (n + 7) / 8 stores to write. Left
-    // uninitialised: a decoder is made for every frame, and each entry is written before it is
-    // read (the colours here, the rest as the codes add them).
-    // One spare entry past the table's end takes what a full table no longer adds.
-    std::array<std::uint64_t, kMaxCodes + 1> chunks_;
-    std::array<std::uint16_t, kMaxCodes + 1> lengths_;
-    std::array<std::uint16_t, kMaxCodes + 1> chunkPrefixes_;
-    std::array<std::uint8_t, kMaxCodes + 1> firsts_;
 };

@@ -35,6 +35,14 @@ public:
 
     int frameCount() const { return static_cast<int>(file().frames.size()); }
     GifFrameInfo frame(int index) const { return file().frame(static_cast<std::size_t>(index)); }
+    // What frame(index) gives of these, read straight from the frame's record: a composer asks
+    // for them at every frame step.
+    int frameDisposal(int index) const {
+        return file().frames.at(static_cast<std::size_t>(index)).flags >> GifFrameRecord::kDisposalBitsShift;
+    }
+    bool frameHasTransparentIndex(int index) const {
+        return file().frames.at(static_cast<std::size_t>(index)).flags & GifFrameRecord::kTransparent;
+    }
     // The frame's colour indices inside framePixelArea(index), row by row; decoded on first use.
     // Valid until pixels of another frame are asked for, which may drop the oldest kept ones.
     const std::vector<std::uint8_t>& framePixels(int index) const;

@@ -75,6 +75,18 @@ bool sameLetters(const std::uint8_t* bytes, const char* expected, std::size_t co
 // moved nowhere, when the data ends first.
 bool skipSubBlocks(ByteCursor& cursor, std::size_t& size) {
     std::size_t at = 0;
+    // Image data is mostly full sub-blocks of 255 bytes, each length byte 256 past the one before.
+    // Where the next eight are all there, their length bytes are read at once rather than each
+    // after the one before: in a large file each is a cache miss, and waiting for one after the
+    // other was most of the time to a large picture's first frame.
+    constexpr std::size_t kFull = 1 + gif_format::kMaxSubBlockSize;
+    while (cursor.has(at + 8 * kFull)) {
+        const std::uint8_t* block = cursor.bytes(at);
+        if ((block[0] & block[kFull] & block[2 * kFull] & block[3 * kFull] & block[4 * kFull] &
+             block[5 * kFull] & block[6 * kFull] & block[7 * kFull]) != gif_format::kMaxSubBlockSize)
+            break;
+        at += 8 * kFull;
+    }
     while (true) {
         if (!cursor.has(at + 1))
             return false;
@@ -349,7 +361,7 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
         kept.top == bounds.top) {
         const std::size_t want = kept.area();
-        constexpr std::size_t kSlack = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
+        constexpr std::size_t kSlack = LzwDecoder::kSlack;
         if (want < kStripBytes) {
             // A small frame goes through one buffer kept for the next, so that neither its slack
             // nor its pixels are cleared first: only what the data does not give is set to 0.
@@ -370,7 +382,7 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     // over to the next strip.
     std::vector<std::uint8_t> pixels(kept.area(), 0);
     const std::size_t strip = width * std::max<std::size_t>(1, kStripBytes / width);
-    std::vector<std::uint8_t> rows(strip + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+    std::vector<std::uint8_t> rows(strip + LzwDecoder::kSlack);
     const RowOrder order(bounds.height, frame.interlaced);
     const int firstRow = kept.top - bounds.top;
     const int endRow = kept.bottom() - bounds.top;

@@ -58,6 +58,8 @@ private slots:
     void damagedDataTakesIndexZero();
     void frameOutsideTheScreenIsClipped();
     void largeImageWithTableResetsMatchesQt();
+    void imageDataRunsToItsTerminatorOrTheCut_data();
+    void imageDataRunsToItsTerminatorOrTheCut();
     void onlyFirstFrameIsDecodedAtLoad();
     void openErrorKeepsThePicture_data();
     void openErrorKeepsThePicture();
@@ -338,6 +340,39 @@ void GifReaderTest::largeImageWithTableResetsMatchesQt() {
             QCOMPARE(theirs.pixel(x, y) | 0xff000000, colours[pixels[std::size_t(y) * width + x]]);
 }
 
+void GifReaderTest::imageDataRunsToItsTerminatorOrTheCut_data() {
+    // The block walk takes full sub-blocks eight at a time: a cut anywhere in or after such a run
+    // must still end the data at the cut, and whole data at its terminator.
+    QTest::addColumn<int>("cut"); // bytes of image data left, -1 for the whole file
+    QTest::addRow("whole") << -1;
+    for (const int cut : {1, 255, 256, 257, 8 * 256 - 1, 8 * 256, 8 * 256 + 1, 9 * 256 + 100, 16 * 256 + 3})
+        QTest::addRow("cut after %d bytes", cut) << cut;
+}
+
+void GifReaderTest::imageDataRunsToItsTerminatorOrTheCut() {
+    QFETCH(int, cut);
+    std::vector<std::uint8_t> pixels(200 * 200);
+    QRandomGenerator noise(3);
+    for (std::uint8_t& pixel : pixels)
+        pixel = std::uint8_t(noise.bounded(4));
+    const QByteArray bytes = writeGif(pictureOf(200, 200, {frameOf(0, 0, 200, 200, pixels)}));
+    const auto span = [](const QByteArray& data) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                             std::size_t(data.size()));
+    };
+    const GifFile whole = parseGif(span(bytes));
+    QCOMPARE(whole.frames.size(), std::size_t(1));
+    const std::size_t offset = whole.frames[0].imageDataOffset;
+    // Up to and with the terminator; only the trailer follows.
+    QCOMPARE(offset + whole.frames[0].imageDataSize, std::size_t(bytes.size()) - 1);
+    QVERIFY(whole.frames[0].imageDataSize > 17 * 256);
+    if (cut < 0)
+        return;
+    const GifFile cutShort = parseGif(span(bytes.left(qsizetype(offset) + cut)));
+    QCOMPARE(cutShort.frames.size(), std::size_t(1));
+    QCOMPARE(cutShort.frames[0].imageDataSize, std::uint32_t(cut));
+}
+
 void GifReaderTest::onlyFirstFrameIsDecodedAtLoad() {
     TGIFImage image;
     image.LoadFromData(animationGif(8, 8, 3, 5));
@@ -398,17 +433,25 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
     QTest::addColumn<std::vector<std::uint8_t>>("pixels");
     QTest::addColumn<int>("codeSize");
     QTest::addColumn<int>("step");
+    QTest::addColumn<std::size_t>("room");
     // One colour makes strings up to thousands of bytes long; noise makes a full table and
-    // clear codes; the steps cut strings at every offset within and across 8-byte chunks.
+    // clear codes; the steps cut strings at every offset within and across 8-byte chunks. The
+    // room past the wanted pixels is that for one string, or that for two, in which the codes
+    // are decoded two at a time.
     const std::vector<std::uint8_t> run(5000, 3);
     std::vector<std::uint8_t> mixed;
     QRandomGenerator noise(7);
     for (int i = 0; i < 30000; ++i)
         mixed.push_back(i % 3000 < 1500 ? std::uint8_t(noise.bounded(256)) : std::uint8_t(i / 3000));
-    for (const int step : {1, 7, 9, 64, 4095})
-        QTest::addRow("run, %d at a time", step) << run << 2 << step;
-    for (const int step : {1, 13, 1000})
-        QTest::addRow("noise and runs, %d at a time", step) << mixed << 8 << step;
+    const std::size_t oneString = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
+    for (const std::size_t room : {oneString, LzwDecoder::kSlack}) {
+        const char* const by = room == oneString ? "one" : "two";
+        for (const int step : {1, 7, 9, 64, 4095})
+            QTest::addRow("run, %d at a time, room for %s", step, by) << run << 2 << step << room;
+        for (const int step : {1, 13, 1000})
+            QTest::addRow("noise and runs, %d at a time, room for %s", step, by)
+                << mixed << 8 << step << room;
+    }
 }
 
 void GifReaderTest::lzwCarriesStringsAcrossRuns() {
@@ -416,10 +459,11 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns() {
     QFETCH(std::vector<std::uint8_t>, pixels);
     QFETCH(int, codeSize);
     QFETCH(int, step);
+    QFETCH(std::size_t, room);
     const QByteArray blocks = encodeLzwSubBlocks(pixels, codeSize);
     LzwDecoder decoder(
         {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, codeSize);
-    std::vector<std::uint8_t> buffer(std::size_t(step) + LzwDecoder::kMaxString + LzwDecoder::kOvershoot);
+    std::vector<std::uint8_t> buffer(std::size_t(step) + room);
     std::vector<std::uint8_t> out;
     std::size_t have = 0;
     LzwResult result;
