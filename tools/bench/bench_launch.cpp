@@ -25,6 +25,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -149,42 +150,51 @@ std::string procField(pid_t pid, const char* file, const char* key) {
     return "0";
 }
 
-// User plus system CPU time of the whole process, all its threads, in clock ticks.
-long long cpuTicks(pid_t pid) {
+// Fields of /proc/PID/stat, numbered as in proc(5) (the state is field 3), from first to last;
+// 0 for a field the file does not have.
+std::vector<long long> statFields(pid_t pid, int first, int last) {
+    std::vector<long long> values(std::size_t(last - first + 1), 0);
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t afterName = contents.rfind(')');
     if (afterName == std::string::npos)
-        return 0;
+        return values;
     std::istringstream fields(contents.substr(afterName + 2));
     std::string field;
-    long long utime = 0, stime = 0;
-    // After the name: state is field 3 of the file; utime and stime are fields 14 and 15.
-    for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14)
-            utime = std::atoll(field.c_str());
-        if (index == 15)
-            stime = std::atoll(field.c_str());
+    for (int index = 3; index <= last && fields >> field; ++index)
+        if (index >= first)
+            values[std::size_t(index - first)] = std::atoll(field.c_str());
+    return values;
+}
+
+// Calls read with the folder of each of the process's live threads, /proc/PID/task/TID.
+void forEachThread(pid_t pid, const std::function<void(const std::string&)>& read) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* folder = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(folder))
+            if (entry->d_name[0] != '.')
+                read(tasks + "/" + entry->d_name);
+        closedir(folder);
     }
-    return utime + stime;
+}
+
+// User plus system CPU time of the whole process, all its threads, in clock ticks.
+long long cpuTicks(pid_t pid) {
+    // utime and stime are fields 14 and 15.
+    const std::vector<long long> times = statFields(pid, 14, 15);
+    return times[0] + times[1];
 }
 
 // CPU time of all the process's live threads in nanoseconds, from the scheduler's own counts:
 // exact where clock ticks would be too coarse for a start-up.
 long long cpuNanoseconds(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     long long total = 0;
-    if (DIR* folder = opendir(tasks.c_str())) {
-        while (const dirent* entry = readdir(folder)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
-            long long onCpu = 0;
-            if (in >> onCpu)
-                total += onCpu;
-        }
-        closedir(folder);
-    }
+    forEachThread(pid, [&](const std::string& thread) {
+        std::ifstream in(thread + "/schedstat");
+        long long onCpu = 0;
+        if (in >> onCpu)
+            total += onCpu;
+    });
     return total;
 }
 
@@ -200,32 +210,17 @@ struct Wakeups {
 
 Wakeups wakeups(pid_t pid) {
     Wakeups counts;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    if (DIR* folder = opendir(tasks.c_str())) {
-        while (const dirent* entry = readdir(folder)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream in(tasks + "/" + entry->d_name + "/status");
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                    counts.voluntary += std::atoll(line.c_str() + line.find(':') + 1);
-                else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                    counts.involuntary += std::atoll(line.c_str() + line.find(':') + 1);
-            }
+    forEachThread(pid, [&](const std::string& thread) {
+        std::ifstream in(thread + "/status");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                counts.voluntary += std::atoll(line.c_str() + line.find(':') + 1);
+            else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                counts.involuntary += std::atoll(line.c_str() + line.find(':') + 1);
         }
-        closedir(folder);
-    }
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t afterName = contents.rfind(')');
-    if (afterName != std::string::npos) {
-        std::istringstream fields(contents.substr(afterName + 2));
-        std::string field;
-        for (int index = 3; index <= 10 && fields >> field; ++index)
-            if (index == 10)
-                counts.minorFaults = std::atoll(field.c_str());
-    }
+    });
+    counts.minorFaults = statFields(pid, 10, 10)[0];
     return counts;
 }
 
