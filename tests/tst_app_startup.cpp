@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -84,6 +85,18 @@ struct RecordedBoxes {
 // The real modal box that is open now, once it is.
 QMessageBox* openBox() {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+// Hands the real message box to handle once it shows, checking as often as poll fires.
+void whenBoxShows(QTimer& poll, std::function<void(QMessageBox*)> handle) {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, handle = std::move(handle)] {
+        QMessageBox* box = openBox();
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        handle(box);
+    });
+    poll.start(10);
 }
 } // namespace
 
@@ -399,11 +412,7 @@ void ShellTest::errorReportCancelsCaptureAndRestoresTheFocus() {
     QCOMPARE(QWidget::mouseGrabber(), first);
     bool inspected = false;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QMessageBox* box = openBox();
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
+    whenBoxShows(poll, [&](QMessageBox* box) {
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
         QCOMPARE(box->windowTitle(), application.Title());
         QCOMPARE(box->text(), QStringLiteral("Stream read error."));
@@ -412,7 +421,6 @@ void ShellTest::errorReportCancelsCaptureAndRestoresTheFocus() {
         inspected = true;
         box->button(QMessageBox::Ok)->click();
     });
-    poll.start(10);
     int stepsDone = 0;
     fireEvent(
         [&](QObject*) {
@@ -493,11 +501,7 @@ void ShellTest::confirmationAnswers() {
     QFETCH(int, result);
     TApplication application;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QMessageBox* box = openBox();
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
+    whenBoxShows(poll, [&](QMessageBox* box) {
         if (answer == QLatin1String("Enter"))
             QTest::keyClick(box, Qt::Key_Return);
         else if (answer == QLatin1String("Escape"))
@@ -509,7 +513,6 @@ void ShellTest::confirmationAnswers() {
         else
             box->close();
     });
-    poll.start(10);
     QCOMPARE(ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?")), result);
 }
 
