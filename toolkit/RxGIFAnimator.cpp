@@ -35,17 +35,17 @@ public:
         return (earliest + grid - 1) / grid * grid;
     }
 
-    void add(TFrameTimer* timer) { timers_.push_back(timer); }
-    void remove(TFrameTimer* timer) {
-        std::replace(timers_.begin(), timers_.end(), timer, static_cast<TFrameTimer*>(nullptr));
+    void add(TRxTimer* timer) { timers_.push_back(timer); }
+    void remove(TRxTimer* timer) {
+        std::replace(timers_.begin(), timers_.end(), timer, static_cast<TRxTimer*>(nullptr));
         if (stepping_ == timer)
             stepping_ = nullptr;
         if (!dispatching_)
             std::erase(timers_, nullptr);
     }
-    bool isStepping(const TFrameTimer* timer) const { return stepping_ == timer; }
+    bool isStepping(const TRxTimer* timer) const { return stepping_ == timer; }
     // A timer that restarts in its own step takes the moment it is given.
-    void restarted(const TFrameTimer* timer) {
+    void restarted(const TRxTimer* timer) {
         if (stepping_ == timer)
             stepping_ = nullptr;
         reschedule();
@@ -54,7 +54,7 @@ public:
         if (dispatching_)
             return; // done once the round of steps is over
         std::int64_t earliest = INT64_MAX;
-        for (const TFrameTimer* timer : timers_)
+        for (const TRxTimer* timer : timers_)
             if (timer && timer->active_)
                 earliest = std::min(earliest, timer->dueMs_);
         if (earliest == INT64_MAX) {
@@ -81,7 +81,7 @@ private:
         // Timers added by a step (a view made by it) wait for the next round.
         const std::size_t count = timers_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            TFrameTimer* timer = timers_[i];
+            TRxTimer* timer = timers_[i];
             if (!timer || !timer->active_ || timer->dueMs_ * 1000 > now)
                 continue;
             const std::int64_t due = timer->dueMs_;
@@ -103,22 +103,22 @@ private:
 
     static inline FrameClock* instance_ = nullptr;
     QTimer tick_;
-    std::vector<TFrameTimer*> timers_;
-    TFrameTimer* stepping_ = nullptr;
+    std::vector<TRxTimer*> timers_;
+    TRxTimer* stepping_ = nullptr;
     bool dispatching_ = false;
 };
 
-TFrameTimer::TFrameTimer(std::function<void()> step)
+TRxTimer::TRxTimer(std::function<void()> step)
     : step_(std::move(step)) {
     FrameClock::instance()->add(this);
 }
 
-TFrameTimer::~TFrameTimer() {
+TRxTimer::~TRxTimer() {
     if (FrameClock* clock = FrameClock::existing())
         clock->remove(this);
 }
 
-void TFrameTimer::start(int interval) {
+void TRxTimer::start(int interval) {
     interval_ = interval;
     active_ = true;
     dueMs_ = FrameClock::gridAfter(FrameClock::nowUs(), interval);
@@ -126,13 +126,13 @@ void TFrameTimer::start(int interval) {
         clock->restarted(this);
 }
 
-void TFrameTimer::stop() {
+void TRxTimer::stop() {
     active_ = false;
     if (FrameClock* clock = FrameClock::existing())
         clock->reschedule();
 }
 
-void TFrameTimer::setInterval(int interval) {
+void TRxTimer::setInterval(int interval) {
     FrameClock* clock = FrameClock::existing();
     if (active_ && !(clock && clock->isStepping(this)))
         start(interval);

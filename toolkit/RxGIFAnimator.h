@@ -17,12 +17,12 @@
 // the moment its last step fell due, not from when it was served, so views never drift apart;
 // and a start is put on a grid of 50 ms (10 ms for an interval that is not a multiple of 50), so
 // views whose delays are multiples of 50 ms step together whenever each was started.
-class TFrameTimer {
+class TRxTimer {
 public:
-    explicit TFrameTimer(std::function<void()> step);
-    ~TFrameTimer();
-    TFrameTimer(const TFrameTimer&) = delete;
-    TFrameTimer& operator=(const TFrameTimer&) = delete;
+    explicit TRxTimer(std::function<void()> step);
+    ~TRxTimer();
+    TRxTimer(const TRxTimer&) = delete;
+    TRxTimer& operator=(const TRxTimer&) = delete;
 
     int interval() const { return interval_; }
     bool isActive() const { return active_; }
@@ -65,7 +65,7 @@ public:
     // The frame shown: an index into the picture's frames, -1 while the picture is empty.
     int CurrentFrame() const { return currentFrame_; }
     // Paces the frames; its interval is the current frame's delay, 1000 ms until the first picture.
-    const TFrameTimer& FrameTimer() const { return frameTimer_; }
+    const TRxTimer& FrameTimer() const { return frameTimer_; }
     // Where the picture's top left corner lies in the view.
     QPoint pictureOrigin() const;
 
@@ -109,7 +109,7 @@ private:
     static std::vector<std::weak_ptr<SharedFrames>>& liveSharedFrames();
 
     TGIFImage image_;
-    TFrameTimer frameTimer_;
+    TRxTimer frameTimer_;
     int currentFrame_ = -1;
     GifComposer composer_;                 // for a view out of step with the others
     std::shared_ptr<SharedFrames> shared_; // with the views that show what this one does
