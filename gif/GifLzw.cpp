@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 // The step of the decoding loop is written once and laid into the loop twice; where the compiler
 // cannot be told so, it stays a call, which is slower but the same.
@@ -21,8 +22,10 @@ constexpr std::size_t kInputSlack = 16;
 constexpr std::size_t kWindowBytes = 64 * 1024;
 // A window at most this large stays with a thread's table for the next frame.
 constexpr std::size_t kKeptWindowBytes = 16 * 1024;
-// Bits for two codes of the widest size.
-constexpr std::size_t kPairBits = 2 * LzwDecoder::kMaxCodeBits;
+// Bits for a block of codes of the widest size; a top-up brings at least 56.
+constexpr std::size_t kBlockCodes = LzwDecoder::kBlockCodes;
+constexpr std::size_t kBlockBits = kBlockCodes * LzwDecoder::kMaxCodeBits;
+static_assert(kBlockBits <= 56);
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -78,7 +81,7 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     clearCode_ = 1 << minimumCodeSize;
     for (int code = workspace.colours; code < clearCode_; ++code) {
         workspace.chunks[std::size_t(code)] = std::uint64_t(code);
-        workspace.meta[std::size_t(code)] = std::uint32_t(code);
+        workspace.meta[std::size_t(code)] = kLengthOne | std::uint32_t(code);
     }
     // The codes add entries from the end code's slot on, over what a larger code size's colours
     // held there.
@@ -141,7 +144,7 @@ void LzwDecoder::fillWindow(std::size_t from) {
 
 std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t room) const {
     const Workspace& workspace = *workspace_;
-    const std::size_t length = (workspace.meta[code] >> kLengthShift) + 1;
+    const std::size_t length = workspace.meta[code] >> kLengthShift;
     std::array<std::uint8_t, kMaxString + 8> whole;
     for (std::size_t offset = (length - 1) & ~std::size_t(7);; offset -= 8) {
         storeLittle64(whole.data() + offset, workspace.chunks[code]);
@@ -202,12 +205,13 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         return true;
     };
 
-    // One code: false when it was a clear code (the state is that of a fresh table), the end
-    // code or damage (stopped says which).
-    const auto step = [&]() TARVELON_LAID_IN {
-        const std::size_t code = std::size_t(bits & mask);
-        bits >>= codeBits;
-        bitCount -= codeBits;
+    // One code of width bits: false when it was a clear code (the state is that of a fresh
+    // table), the end code or damage (stopped says which). Without mayGrow the caller has made
+    // sure that this code's entry does not reach the next code width.
+    const auto step = [&](bool mayGrow, std::size_t width, std::uint64_t widthMask) TARVELON_LAID_IN {
+        const std::size_t code = std::size_t(bits & widthMask);
+        bits >>= width;
+        bitCount -= width;
 
         // A code may be the one about to be added (its string is the previous one plus that
         // one's first byte); a code above it is damage. The 12-bit codes never reach a full
@@ -233,7 +237,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // when that chunk is full.
         const std::uint32_t grown = previousMeta + kLengthOne;
         // 8 × the bytes in the previous string's last chunk: where the added byte goes.
-        const unsigned shift = grown >> (kLengthShift - 3) & 0x38u;
+        const unsigned shift = previousMeta >> (kLengthShift - 3) & 0x38u;
         std::uint32_t entry = grown;
         std::uint64_t kept = previousChunk;
         if (shift == 0) [[unlikely]] {
@@ -245,7 +249,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         const std::uint64_t added = word & kFirstMask;
         chunks[nextFree] = kept | added << shift;
         const std::uint64_t chunk = chunks[code];
-        if (++nextFree == growAt) [[unlikely]] {
+        if (++nextFree == growAt && mayGrow) [[unlikely]] {
             if (growAt < std::size_t(kMaxCodes)) {
                 ++codeBits;
                 mask = (std::uint64_t(1) << codeBits) - 1;
@@ -262,16 +266,16 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         previous = code;
         previousMeta = word;
         previousChunk = chunk;
-        const std::size_t length = (word >> kLengthShift) + 1;
+        const std::size_t length = word >> kLengthShift;
         if (kNearCapacity && length + kOvershoot > std::size_t(limit - at)) {
             at += writeCut(code, at, std::size_t(limit - at));
             return true;
         }
         // Back to front, one chunk a store: the last chunk first, then each prefix's.
-        if (word < 8 * kLengthOne) [[likely]] {
+        if (word < 9 * kLengthOne) [[likely]] {
             storeLittle64(at, chunk);
         } else {
-            std::size_t offset = (word >> kLengthShift) & ~7u;
+            std::size_t offset = (length - 1) & ~std::size_t(7);
             if (code - std::size_t(clearCode_) < 2u) [[unlikely]] {
                 control(code);
                 return false;
@@ -288,12 +292,38 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         return true;
     };
 
-    // Where every string fits whole, two codes follow each test of the bits and of the pixels
-    // wanted: the second may write one string past them.
+    // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and
+    // of the table reaching the next width, which is then 1 << width; the width being known,
+    // the codes are cut by constants. Returns when that test fails or a top-up would need the
+    // next window (true), or at a clear code, the end code or damage (false). Starts with the
+    // bits for a block.
+    const auto blocks = [&](auto width) TARVELON_LAID_IN {
+        constexpr std::size_t kWidth = decltype(width)::value;
+        constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
+        while (true) {
+            if (!step(false, kWidth, kMask) || !step(false, kWidth, kMask) || !step(false, kWidth, kMask) ||
+                !step(false, kWidth, kMask))
+                return false;
+            if (at >= stop || nextFree + kBlockCodes >= (std::size_t(1) << kWidth))
+                return true;
+            if (bitCount < kBlockBits) {
+                if (in >= loadLimit)
+                    return true;
+                bits |= loadLittle64(in) << bitCount;
+                in += (63 - bitCount) >> 3;
+                bitCount |= 56;
+            }
+        }
+    };
+
+    // Where every string fits whole, a block of codes follows each test of the bits, of the
+    // pixels wanted and of the code width: the last may write a string past those pixels. Near a
+    // width's change, and at the end of the data, one code at a time.
+    constexpr std::size_t kNeededBits = kNearCapacity ? 0 : kBlockBits;
     while (at < stop) {
         // Tops the bits up to at least 56 with one load when a code needs more; the bits above
         // the count are those the next load brings again.
-        if (bitCount < (kNearCapacity ? codeBits : kPairBits)) {
+        if (bitCount < (kNearCapacity ? codeBits : kNeededBits)) {
             if (in >= loadLimit) [[unlikely]] {
                 if (!sourceEnded_) {
                     fillWindow(std::size_t(in - begin));
@@ -315,9 +345,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                     stopped = LzwStatus::Truncated;
                     break;
                 }
-                // At the end of the data: one code at a time.
-                if (!kNearCapacity && bitCount < kPairBits) {
-                    if (!step() && stopped != LzwStatus::Ok)
+                if (!kNearCapacity && bitCount < kNeededBits) {
+                    if (!step(true, codeBits, mask) && stopped != LzwStatus::Ok)
                         break;
                     continue;
                 }
@@ -327,18 +356,49 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                 bitCount |= 56;
             }
         }
-        if (!step()) {
-            if (stopped != LzwStatus::Ok)
+        if (kNearCapacity || nextFree + kBlockCodes >= growAt) [[unlikely]] {
+            if (!step(true, codeBits, mask) && stopped != LzwStatus::Ok)
                 break;
             continue;
         }
-        if constexpr (!kNearCapacity) {
-            if (!step()) {
-                if (stopped != LzwStatus::Ok)
-                    break;
-                continue;
-            }
+        bool decoding = true;
+        switch (codeBits) {
+        case 3:
+            decoding = blocks(std::integral_constant<std::size_t, 3>{});
+            break;
+        case 4:
+            decoding = blocks(std::integral_constant<std::size_t, 4>{});
+            break;
+        case 5:
+            decoding = blocks(std::integral_constant<std::size_t, 5>{});
+            break;
+        case 6:
+            decoding = blocks(std::integral_constant<std::size_t, 6>{});
+            break;
+        case 7:
+            decoding = blocks(std::integral_constant<std::size_t, 7>{});
+            break;
+        case 8:
+            decoding = blocks(std::integral_constant<std::size_t, 8>{});
+            break;
+        case 9:
+            decoding = blocks(std::integral_constant<std::size_t, 9>{});
+            break;
+        case 10:
+            decoding = blocks(std::integral_constant<std::size_t, 10>{});
+            break;
+        case 11:
+            decoding = blocks(std::integral_constant<std::size_t, 11>{});
+            break;
+        case 12:
+            decoding = blocks(std::integral_constant<std::size_t, 12>{});
+            break;
+        default:
+            decoding = step(false, codeBits, mask) && step(false, codeBits, mask) &&
+                       step(false, codeBits, mask) && step(false, codeBits, mask);
         }
+        if (!decoding && stopped != LzwStatus::Ok)
+            break;
     }
 
     position_ = std::size_t(in - begin);

@@ -34,9 +34,11 @@ public:
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
     static constexpr std::size_t kMaxString = kMaxCodes;
-    // Room past the wanted pixels that lets a run write every string whole: two strings, the
-    // second with its overshoot.
-    static constexpr std::size_t kSlack = 2 * kMaxString + kOvershoot;
+    // Codes decoded after one test of the bits, of the pixels wanted and of the code width.
+    static constexpr std::size_t kBlockCodes = 4;
+    // Room past the wanted pixels that lets a run write every string whole: a block of strings,
+    // the last with its overshoot.
+    static constexpr std::size_t kSlack = kBlockCodes * kMaxString + kOvershoot;
 
     // subBlocks starts at the first sub-block's length byte (after the code size byte); a zero
     // length or the end of the span ends the data. A minimum code size outside 1 … 11 makes the
@@ -55,8 +57,8 @@ public:
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
 
 private:
-    // The decoding loop up to want pixels; without kNearCapacity any two strings fit (capacity ≥
-    // want + kSlack). Returns the pixels written.
+    // The decoding loop up to want pixels; without kNearCapacity any block of strings fits
+    // (capacity ≥ want + kSlack). Returns the pixels written.
     template <bool kNearCapacity>
     std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
     // A string that would cross capacity, written as far as it may go; returns the bytes written.
@@ -74,8 +76,8 @@ private:
     // boundary counted from its start (the bytes above are 0); a string of n bytes thus takes
     // (n + 7) / 8 stores to write. meta packs the rest into one word, so that a new entry is
     // mostly its predecessor's word plus one in length: the first byte (kFirstMask), the entry
-    // whose string is the part before the last chunk (kPrefixShift), the length less one
-    // (kLengthShift, on top, so that it is read with one shift).
+    // whose string is the part before the last chunk (kPrefixShift), the length (kLengthShift,
+    // on top, so that it is read with one shift; no string reaches 4095 bytes).
     // Entries at and past the clear code are written before they are read (as the codes add
     // them); the colours below it never change, so a table serves frame after frame with only
     // the colours that a smaller code size overwrote set again. One spare entry past the table's
@@ -91,7 +93,7 @@ private:
     static constexpr std::uint32_t kPrefixMask = 0xfff;
     static constexpr int kLengthShift = 20;
     static constexpr std::uint32_t kLengthOne = std::uint32_t(1) << kLengthShift;
-    // The word of the clear and end codes' entries: a length no string reaches, more than one
+    // The word of the clear and end codes' entries: the length no string reaches, more than one
     // chunk, so that these codes take the rare path of long strings and the common path needs no
     // test for them. The end code's entry is the one the first code after a clear adds, from a
     // previous word of one less.
