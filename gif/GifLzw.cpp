@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 // The step of the decoding loop is written once and laid into the loop twice; where the compiler
 // cannot be told so, it stays a call, which is slower but the same.
@@ -22,10 +23,10 @@ constexpr std::size_t kInputSlack = 16;
 constexpr std::size_t kWindowBytes = 64 * 1024;
 // A window at most this large stays with a thread's table for the next frame.
 constexpr std::size_t kKeptWindowBytes = 16 * 1024;
-// Bits for a block of codes of the widest size; a top-up brings at least 56.
 constexpr std::size_t kBlockCodes = LzwDecoder::kBlockCodes;
-constexpr std::size_t kBlockBits = kBlockCodes * LzwDecoder::kMaxCodeBits;
-static_assert(kBlockBits <= 56);
+// What a top-up brings at least, and what a block of codes may take.
+constexpr std::size_t kBlockBits = 56;
+static_assert(kBlockBits >= LzwDecoder::kMaxCodeBits * 4);
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -300,19 +301,23 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     const auto blocks = [&](auto width) TARVELON_LAID_IN {
         constexpr std::size_t kWidth = decltype(width)::value;
         constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
+        // As many codes as one top-up holds.
+        constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
+        const auto block = [&]<std::size_t... kCode>(std::index_sequence<kCode...>) TARVELON_LAID_IN {
+            return ((static_cast<void>(kCode), step(false, kWidth, kMask)) && ...);
+        };
         while (true) {
-            if (!step(false, kWidth, kMask) || !step(false, kWidth, kMask) || !step(false, kWidth, kMask) ||
-                !step(false, kWidth, kMask))
-                return false;
-            if (at >= stop || nextFree + kBlockCodes >= (std::size_t(1) << kWidth))
-                return true;
-            if (bitCount < kBlockBits) {
+            if (bitCount < kCodes * kWidth) {
                 if (in >= loadLimit)
                     return true;
                 bits |= loadLittle64(in) << bitCount;
                 in += (63 - bitCount) >> 3;
                 bitCount |= 56;
             }
+            if (!block(std::make_index_sequence<kCodes>{}))
+                return false;
+            if (at >= stop || nextFree + kCodes >= (std::size_t(1) << kWidth))
+                return true;
         }
     };
 

@@ -34,8 +34,9 @@ public:
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
     static constexpr std::size_t kMaxString = kMaxCodes;
-    // Codes decoded after one test of the bits, of the pixels wanted and of the code width.
-    static constexpr std::size_t kBlockCodes = 4;
+    // The most codes decoded after one test of the bits, of the pixels wanted and of the code
+    // width: as many as 56 bits hold, up to this.
+    static constexpr std::size_t kBlockCodes = 6;
     // Room past the wanted pixels that lets a run write every string whole: a block of strings,
     // the last with its overshoot.
     static constexpr std::size_t kSlack = kBlockCodes * kMaxString + kOvershoot;
