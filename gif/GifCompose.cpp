@@ -83,7 +83,7 @@ constexpr QRgb kLeavesBeneath = 0x00ffffffu;
 // that it keeps to one load and one store a pixel instead of packing four pixels with shuffles.
 void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    for (; x + 16 <= width; x += 16) {
         to[x] = colours[from[x]];
         to[x + 1] = colours[from[x + 1]];
         to[x + 2] = colours[from[x + 2]];
@@ -92,6 +92,14 @@ void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* co
         to[x + 5] = colours[from[x + 5]];
         to[x + 6] = colours[from[x + 6]];
         to[x + 7] = colours[from[x + 7]];
+        to[x + 8] = colours[from[x + 8]];
+        to[x + 9] = colours[from[x + 9]];
+        to[x + 10] = colours[from[x + 10]];
+        to[x + 11] = colours[from[x + 11]];
+        to[x + 12] = colours[from[x + 12]];
+        to[x + 13] = colours[from[x + 13]];
+        to[x + 14] = colours[from[x + 14]];
+        to[x + 15] = colours[from[x + 15]];
     }
     for (; x < width; ++x)
         to[x] = colours[from[x]];

@@ -5,15 +5,30 @@
 
 #include <QRgb>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
+
+// Storage whose new elements are left as they are, not zeroed: every pixel of a canvas is
+// filled or drawn before it is read, so clearing a fresh canvas of a screenful would be wasted.
+template <class T> struct UnfilledAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnfilledAllocator<U>; };
+    UnfilledAllocator() = default;
+    template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Arguments> void construct(U* at, Arguments&&... arguments) {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 
 // A part of a picture's logical screen as composed: one ARGB32 value per pixel, fully opaque
 // where a frame or the background shows, 0 (fully transparent) where nothing does. With alpha
 // only 0 or 255 the values are the same premultiplied or not.
 struct GifCanvas {
-    GifRect area;             // on the logical screen
-    std::vector<QRgb> pixels; // area.width × area.height, row by row
+    GifRect area;                                      // on the logical screen
+    std::vector<QRgb, UnfilledAllocator<QRgb>> pixels; // area.width × area.height, row by row
 
     // x and y on the logical screen, inside area.
     QRgb pixel(int x, int y) const {

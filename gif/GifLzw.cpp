@@ -208,11 +208,14 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
 
     // One code of width bits: false when it was a clear code (the state is that of a fresh
     // table), the end code or damage (stopped says which). Without mayGrow the caller has made
-    // sure that this code's entry does not reach the next code width.
-    const auto step = [&](bool mayGrow, std::size_t width, std::uint64_t widthMask) TARVELON_LAID_IN {
+    // sure that this code's entry does not reach the next code width; without counted the caller
+    // counts the bits taken.
+    const auto step = [&](bool mayGrow, std::size_t width, std::uint64_t widthMask,
+                          bool counted = true) TARVELON_LAID_IN {
         const std::size_t code = std::size_t(bits & widthMask);
         bits >>= width;
-        bitCount -= width;
+        if (counted)
+            bitCount -= width;
 
         // A code may be the one about to be added (its string is the previous one plus that
         // one's first byte); a code above it is damage. The 12-bit codes never reach a full
@@ -303,8 +306,13 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
         // As many codes as one top-up holds.
         constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
+        // The bits a block took are counted once, at its end or at the code that ended it.
         const auto block = [&]<std::size_t... kCode>(std::index_sequence<kCode...>) TARVELON_LAID_IN {
-            return ((static_cast<void>(kCode), step(false, kWidth, kMask)) && ...);
+            const bool whole =
+                ((step(false, kWidth, kMask, false) || (bitCount -= (kCode + 1) * kWidth, false)) && ...);
+            if (whole)
+                bitCount -= sizeof...(kCode) * kWidth;
+            return whole;
         };
         while (true) {
             if (bitCount < kCodes * kWidth) {
