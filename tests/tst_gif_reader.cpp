@@ -67,6 +67,7 @@ private slots:
     void lzwCarriesStringsAcrossRuns_data();
     void lzwCarriesStringsAcrossRuns();
     void lzwCutsAStringAtTheCapacity();
+    void lzwStopsAtDamageAmidLongData();
 };
 
 void GifReaderTest::errors_data() {
@@ -436,8 +437,8 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
     QTest::addColumn<std::size_t>("room");
     // One colour makes strings up to thousands of bytes long; noise makes a full table and
     // clear codes; the steps cut strings at every offset within and across 8-byte chunks. The
-    // room past the wanted pixels is that for one string, or that for two, in which the codes
-    // are decoded two at a time.
+    // room past the wanted pixels is that for one string, or that for a block of them, in which
+    // the codes are decoded in blocks by a loop for each code width.
     const std::vector<std::uint8_t> run(5000, 3);
     std::vector<std::uint8_t> mixed;
     QRandomGenerator noise(7);
@@ -445,12 +446,24 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
         mixed.push_back(i % 3000 < 1500 ? std::uint8_t(noise.bounded(256)) : std::uint8_t(i / 3000));
     const std::size_t oneString = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
     for (const std::size_t room : {oneString, LzwDecoder::kSlack}) {
-        const char* const by = room == oneString ? "one" : "two";
+        const char* const by = room == oneString ? "one" : "a block";
         for (const int step : {1, 7, 9, 64, 4095})
             QTest::addRow("run, %d at a time, room for %s", step, by) << run << 2 << step << room;
         for (const int step : {1, 13, 1000})
             QTest::addRow("noise and runs, %d at a time, room for %s", step, by)
                 << mixed << 8 << step << room;
+    }
+    // Noise in all the colours of each code size, with runs between, fills and clears the table
+    // at every width up to 12; runs of a few pixels end the blocks at every point of a width.
+    for (int codeSize = 2; codeSize <= 11; ++codeSize) {
+        QRandomGenerator colours{quint32(codeSize)};
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < 40000; ++i)
+            pixels.push_back(i % 4000 < 3000 ? std::uint8_t(colours.bounded(1 << codeSize))
+                                             : std::uint8_t(i / 4000 % (1 << codeSize)));
+        for (const int step : {7, 40000})
+            QTest::addRow("code size %d, %d at a time", codeSize, step)
+                << pixels << codeSize << step << LzwDecoder::kSlack;
     }
 }
 
@@ -493,6 +506,35 @@ void GifReaderTest::lzwCutsAStringAtTheCapacity() {
     QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 100),
              std::vector<std::uint8_t>(100, 3));
     QCOMPARE(std::vector<std::uint8_t>(buffer.begin() + 100, buffer.end()), std::vector<std::uint8_t>(20, 9));
+}
+
+void GifReaderTest::lzwStopsAtDamageAmidLongData() {
+    // 9-bit codes: a clear, forty colours (each adds an entry), then a code two past the last
+    // entry added, then more colours. Decoding stops at the bad code, well inside the data.
+    std::vector<std::uint32_t> codes{256};
+    for (std::uint32_t colour = 0; colour < 40; ++colour)
+        codes.push_back(colour);
+    codes.push_back(257 + 40 + 1);
+    for (int i = 0; i < 40; ++i)
+        codes.push_back(5);
+    QByteArray packed;
+    std::uint64_t bits = 0;
+    int count = 0;
+    for (const std::uint32_t code : codes) {
+        bits |= std::uint64_t(code) << count;
+        for (count += 9; count >= 8; count -= 8, bits >>= 8)
+            packed.append(char(bits & 0xff));
+    }
+    packed.append(char(bits));
+    const QByteArray blocks = QByteArray(1, char(packed.size())) + packed + QByteArray(1, 0);
+    LzwDecoder decoder(
+        {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, 8);
+    std::vector<std::uint8_t> buffer(80 + LzwDecoder::kSlack);
+    const LzwResult result = decoder.decode(buffer.data(), 0, 80, buffer.size());
+    QCOMPARE(result.status, LzwStatus::Damaged);
+    QCOMPARE(result.written, std::size_t(40));
+    for (std::size_t at = 0; at < 40; ++at)
+        QCOMPARE(buffer[at], std::uint8_t(at));
 }
 
 QTEST_MAIN(GifReaderTest)
