@@ -23,7 +23,6 @@ constexpr std::size_t kInputSlack = 16;
 constexpr std::size_t kWindowBytes = 64 * 1024;
 // A window at most this large stays with a thread's table for the next frame.
 constexpr std::size_t kKeptWindowBytes = 16 * 1024;
-constexpr std::size_t kBlockCodes = LzwDecoder::kBlockCodes;
 // What a top-up brings at least, and what a block of codes may take.
 constexpr std::size_t kBlockBits = 56;
 static_assert(kBlockBits >= LzwDecoder::kMaxCodeBits * 4);
@@ -299,8 +298,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and
     // of the table reaching the next width, which is then 1 << width; the width being known,
     // the codes are cut by constants. Returns when that test fails or a top-up would need the
-    // next window (true), or at a clear code, the end code or damage (false). Starts with the
-    // bits for a block.
+    // next window (true), or at a clear code, the end code or damage (false). The loop below
+    // calls it with the bits for a block of any width.
     const auto blocks = [&](auto width) TARVELON_LAID_IN {
         constexpr std::size_t kWidth = decltype(width)::value;
         constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
