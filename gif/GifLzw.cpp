@@ -73,7 +73,8 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
         stopped_ = LzwStatus::Damaged;
         return;
     }
-    // Left uninitialised but for the colours: every other entry is written before it is read.
+    // Left uninitialised but for the colours and the words: every chunk past the colours is
+    // written before it is read.
     workspace_ = std::move(spareWorkspace());
     if (!workspace_)
         workspace_.reset(new Workspace);
@@ -84,9 +85,11 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
         workspace.meta[std::size_t(code)] = kLengthOne | std::uint32_t(code);
     }
     // The codes add entries from the end code's slot on, over what a larger code size's colours
-    // held there.
+    // or an earlier frame's strings left there.
+    markNotAdded(workspace.meta.data(), std::size_t(clearCode_),
+                 std::size_t(std::max(workspace.written, workspace.colours)));
     workspace.colours = clearCode_;
-    workspace.meta[std::size_t(clearCode_)] = kControlWord;
+    workspace.written = clearCode_ + 1;
     // Read as the clear code's string, and carried into the end code's entry, though never written out.
     workspace.chunks[std::size_t(clearCode_)] = 0;
     // As after a clear code: the first code must be a single colour.
@@ -102,12 +105,26 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
 LzwDecoder::~LzwDecoder() {
     if (!workspace_)
         return;
+    // The entry the last code added, or would have added where it was damage, holds a string.
+    workspace_->written = std::max(workspace_->written, std::min(nextFree_ + 1, kMaxCodes));
     // A large window is not worth keeping for the next frame.
     if (workspace_->codes.size() > kKeptWindowBytes)
         workspace_->codes = {};
     std::unique_ptr<Workspace>& spare = spareWorkspace();
     if (!spare)
         spare = std::move(workspace_);
+}
+
+void LzwDecoder::markNotAdded(std::uint32_t* meta, std::size_t from, std::size_t to) {
+    // Two words a store and four stores a round, since a table of strings is set at every clear
+    // code; no compiler turns this into a call that writes a byte at a time.
+    constexpr std::uint64_t kPair = std::uint64_t(kControlWord) << 32 | kControlWord;
+    for (std::size_t code = from; code < to; code += 8) {
+        std::memcpy(meta + code, &kPair, sizeof kPair);
+        std::memcpy(meta + code + 2, &kPair, sizeof kPair);
+        std::memcpy(meta + code + 4, &kPair, sizeof kPair);
+        std::memcpy(meta + code + 6, &kPair, sizeof kPair);
+    }
 }
 
 void LzwDecoder::fillWindow(std::size_t from) {
@@ -197,6 +214,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             stopped = LzwStatus::Finished;
             return false;
         }
+        // The entries added so far, and the one this code added, are not there any more.
+        markNotAdded(meta, std::size_t(clearCode_), std::min(nextFree + 1, std::size_t(kMaxCodes)));
         codeBits = std::size_t(minimumCodeSize_) + 1;
         mask = (std::uint64_t(1) << codeBits) - 1;
         growAt = std::size_t(firstGrowth(minimumCodeSize_));
@@ -221,13 +240,14 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // table's next entry, so that code is always one that can still be added. After a clear
         // the next free entry is the end code's: only a single colour can follow, or the clear
         // or end code, and the entry the colour adds is never read as a string. The clear and end
-        // codes are told apart with the long strings, below.
-        if (code > nextFree) [[unlikely]] {
-            stopped = LzwStatus::Damaged;
-            return false;
-        }
+        // codes, and those above the next free entry, are told apart with the long strings,
+        // below.
         if constexpr (kNearCapacity) {
             // The cut below would write their words' length.
+            if (code > nextFree) {
+                stopped = LzwStatus::Damaged;
+                return false;
+            }
             if (code - std::size_t(clearCode_) < 2u) {
                 control(code);
                 return false;
@@ -279,8 +299,12 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             storeLittle64(at, chunk);
         } else {
             std::size_t offset = (length - 1) & ~std::size_t(7);
-            if (code - std::size_t(clearCode_) < 2u) [[unlikely]] {
-                control(code);
+            if (word >= kControlWord) [[unlikely]] {
+                if (code - std::size_t(clearCode_) < 2u) {
+                    control(code);
+                    return false;
+                }
+                stopped = LzwStatus::Damaged;
                 return false;
             }
             storeLittle64(at + offset, chunk);

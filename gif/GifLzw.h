@@ -79,25 +79,32 @@ private:
     // mostly its predecessor's word plus one in length: the first byte (kFirstMask), the entry
     // whose string is the part before the last chunk (kPrefixShift), the length (kLengthShift,
     // on top, so that it is read with one shift; no string reaches 4095 bytes).
-    // Entries at and past the clear code are written before they are read (as the codes add
-    // them); the colours below it never change, so a table serves frame after frame with only
-    // the colours that a smaller code size overwrote set again. One spare entry past the table's
-    // end takes what a full table no longer adds.
+    // Entries at and past the clear code are written before they are read as strings (as the
+    // codes add them); the colours below it never change, so a table serves frame after frame
+    // with only the colours that a smaller code size overwrote set again. Every entry past the
+    // next free one holds kControlWord, so that a code naming an entry not yet added takes the
+    // rare path of long strings, where it is found to be damage, and the common path needs no
+    // test for it; a clear code and a new decoder set that word again where strings were. One
+    // spare entry past the table's end takes what a full table no longer adds; meta has a few
+    // more, so that the words are set eight at a time.
     struct Workspace {
         std::array<std::uint64_t, kMaxCodes + 1> chunks;
-        std::array<std::uint32_t, kMaxCodes + 1> meta;
+        std::array<std::uint32_t, kMaxCodes + 8> meta;
         int colours = 0;                 // the leading entries that hold their single colour
+        int written = kMaxCodes;         // entries from here on hold kControlWord, or lie past the table
         std::vector<std::uint8_t> codes; // a window of the sub-blocks' contents, then zero bytes
     };
+    // Sets kControlWord in the entries from (even) to, and in up to seven after them.
+    static void markNotAdded(std::uint32_t* meta, std::size_t from, std::size_t to);
     static constexpr std::uint32_t kFirstMask = 0xff;
     static constexpr int kPrefixShift = 8;
     static constexpr std::uint32_t kPrefixMask = 0xfff;
     static constexpr int kLengthShift = 20;
     static constexpr std::uint32_t kLengthOne = std::uint32_t(1) << kLengthShift;
-    // The word of the clear and end codes' entries: the length no string reaches, more than one
-    // chunk, so that these codes take the rare path of long strings and the common path needs no
-    // test for them. The end code's entry is the one the first code after a clear adds, from a
-    // previous word of one less.
+    // The word of the clear and end codes' entries and of those not yet added: the length no
+    // string reaches, more than one chunk, so that these codes take the rare path of long
+    // strings and the common path needs no test for them. The end code's entry is the one the
+    // first code after a clear adds, from a previous word of one less.
     static constexpr std::uint32_t kControlWord = std::uint32_t(0xfff) << kLengthShift;
     // Each thread keeps one workspace between decoders, so that a frame of a few hundred codes
     // costs no allocation and no table set-up; a decoder made while another one holds it gets its

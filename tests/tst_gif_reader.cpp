@@ -67,6 +67,7 @@ private slots:
     void lzwCarriesStringsAcrossRuns_data();
     void lzwCarriesStringsAcrossRuns();
     void lzwCutsAStringAtTheCapacity();
+    void lzwStopsAtDamageAmidLongData_data();
     void lzwStopsAtDamageAmidLongData();
 };
 
@@ -508,15 +509,49 @@ void GifReaderTest::lzwCutsAStringAtTheCapacity() {
     QCOMPARE(std::vector<std::uint8_t>(buffer.begin() + 100, buffer.end()), std::vector<std::uint8_t>(20, 9));
 }
 
-void GifReaderTest::lzwStopsAtDamageAmidLongData() {
-    // 9-bit codes: a clear, forty colours (each adds an entry), then a code two past the last
-    // entry added, then more colours. Decoding stops at the bad code, well inside the data.
-    std::vector<std::uint32_t> codes{256};
+void GifReaderTest::lzwStopsAtDamageAmidLongData_data() {
+    // 9-bit codes: a clear, forty colours (each adds an entry), then a code past the last entry
+    // added, then more colours. Decoding stops at the bad code, well inside the data, also where
+    // that entry held a string before a clear code or in an earlier frame's table.
+    QTest::addColumn<std::vector<std::uint32_t>>("codes");
+    QTest::addColumn<std::size_t>("written");
+    QTest::addColumn<bool>("afterAFullTable");
+    std::vector<std::uint32_t> forty{256};
     for (std::uint32_t colour = 0; colour < 40; ++colour)
-        codes.push_back(colour);
-    codes.push_back(257 + 40 + 1);
-    for (int i = 0; i < 40; ++i)
-        codes.push_back(5);
+        forty.push_back(colour);
+    const std::vector<std::uint32_t> more(40, 5);
+    const auto joined = [](std::vector<std::uint32_t> codes, std::initializer_list<std::uint32_t> between,
+                           const std::vector<std::uint32_t>& after) {
+        codes.insert(codes.end(), between);
+        codes.insert(codes.end(), after.begin(), after.end());
+        return codes;
+    };
+    const std::vector<std::uint32_t> pastTheLast = joined(forty, {257 + 40 + 1}, more);
+    QTest::addRow("a code past the last entry") << pastTheLast << std::size_t(40) << false;
+    QTest::addRow("the same after another frame's full table") << pastTheLast << std::size_t(40) << true;
+    QTest::addRow("an entry added before a clear code")
+        << joined(forty, {256, 1, 2, 290}, more) << std::size_t(42) << false;
+}
+
+void GifReaderTest::lzwStopsAtDamageAmidLongData() {
+    QFETCH(std::vector<std::uint32_t>, codes);
+    QFETCH(std::size_t, written);
+    QFETCH(bool, afterAFullTable);
+    const auto span = [](const QByteArray& bytes) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                             std::size_t(bytes.size()));
+    };
+    if (afterAFullTable) {
+        // The decoders of one thread share their table: this one leaves it full of strings.
+        std::vector<std::uint8_t> noise;
+        QRandomGenerator colours{1};
+        for (int i = 0; i < 20000; ++i)
+            noise.push_back(std::uint8_t(colours.bounded(256)));
+        const QByteArray blocks = encodeLzwSubBlocks(noise, 8);
+        LzwDecoder earlier(span(blocks), 8);
+        std::vector<std::uint8_t> buffer(noise.size() + LzwDecoder::kSlack);
+        QCOMPARE(earlier.decode(buffer.data(), 0, noise.size(), buffer.size()).status, LzwStatus::Ok);
+    }
     QByteArray packed;
     std::uint64_t bits = 0;
     int count = 0;
@@ -527,14 +562,13 @@ void GifReaderTest::lzwStopsAtDamageAmidLongData() {
     }
     packed.append(char(bits));
     const QByteArray blocks = QByteArray(1, char(packed.size())) + packed + QByteArray(1, 0);
-    LzwDecoder decoder(
-        {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, 8);
-    std::vector<std::uint8_t> buffer(80 + LzwDecoder::kSlack);
-    const LzwResult result = decoder.decode(buffer.data(), 0, 80, buffer.size());
+    LzwDecoder decoder(span(blocks), 8);
+    std::vector<std::uint8_t> buffer(200 + LzwDecoder::kSlack);
+    const LzwResult result = decoder.decode(buffer.data(), 0, 200, buffer.size());
     QCOMPARE(result.status, LzwStatus::Damaged);
-    QCOMPARE(result.written, std::size_t(40));
-    for (std::size_t at = 0; at < 40; ++at)
-        QCOMPARE(buffer[at], std::uint8_t(at));
+    QCOMPARE(result.written, written);
+    QCOMPARE(buffer[0], std::uint8_t(0));
+    QCOMPARE(buffer[39], std::uint8_t(39));
 }
 
 QTEST_MAIN(GifReaderTest)
