@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-// The step of the decoding loop is written once and laid into the loop twice; where the compiler
-// cannot be told so, it stays a call, which is slower but the same.
+// The step of the decoding loop is written once and laid into each loop that runs it; where the
+// compiler cannot be told so, it stays a call, which is slower but the same.
 #if defined(__GNUC__) || defined(__clang__)
 #define TARVELON_LAID_IN __attribute__((always_inline))
 #else
@@ -87,9 +87,9 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     // The codes add entries from the end code's slot on, over what a larger code size's colours
     // or an earlier frame's strings left there.
     markNotAdded(workspace.meta.data(), std::size_t(clearCode_),
-                 std::size_t(std::max(workspace.written, workspace.colours)));
+                 std::size_t(std::max(workspace.markedFrom, workspace.colours)));
     workspace.colours = clearCode_;
-    workspace.written = clearCode_ + 1;
+    workspace.markedFrom = clearCode_ + 1;
     // Read as the clear code's string, and carried into the end code's entry, though never written out.
     workspace.chunks[std::size_t(clearCode_)] = 0;
     // As after a clear code: the first code must be a single colour.
@@ -106,7 +106,7 @@ LzwDecoder::~LzwDecoder() {
     if (!workspace_)
         return;
     // The entry the last code added, or would have added where it was damage, holds a string.
-    workspace_->written = std::max(workspace_->written, std::min(nextFree_ + 1, kMaxCodes));
+    workspace_->markedFrom = std::max(workspace_->markedFrom, std::min(nextFree_ + 1, kMaxCodes));
     // A large window is not worth keeping for the next frame.
     if (workspace_->codes.size() > kKeptWindowBytes)
         workspace_->codes = {};
@@ -243,7 +243,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         // codes, and those above the next free entry, are told apart with the long strings,
         // below.
         if constexpr (kNearCapacity) {
-            // The cut below would write their words' length.
+            // The cut below would take the length of the word these codes name.
             if (code > nextFree) {
                 stopped = LzwStatus::Damaged;
                 return false;
@@ -430,6 +430,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             decoding = blocks(std::integral_constant<std::size_t, 12>{});
             break;
         default:
+            // 2-bit codes (a minimum code size of 1) do not widen before the table is full.
             decoding = step(false, codeBits, mask) && step(false, codeBits, mask) &&
                        step(false, codeBits, mask) && step(false, codeBits, mask);
         }

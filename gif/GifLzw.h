@@ -91,7 +91,7 @@ private:
         std::array<std::uint64_t, kMaxCodes + 1> chunks;
         std::array<std::uint32_t, kMaxCodes + 8> meta;
         int colours = 0;                 // the leading entries that hold their single colour
-        int written = kMaxCodes;         // entries from here on hold kControlWord, or lie past the table
+        int markedFrom = kMaxCodes;      // from here on every entry holds kControlWord
         std::vector<std::uint8_t> codes; // a window of the sub-blocks' contents, then zero bytes
     };
     // Sets kControlWord in the entries from (even) to, and in up to seven after them.
