@@ -13,6 +13,7 @@
 //                 instead of waited for: no round trip
 //   --no-shm      the pixels sent through the socket (XPutImage), no round trip
 //   --one-window  the board only, nine views
+//   --one-view    the board only, one view: the least an animating window does
 //   --interval MS the interval instead of 50 ms
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -57,7 +58,7 @@ timespec after(timespec time, long ms) {
 
 int main(int argc, char** argv) {
     Mode mode = Mode::Sync;
-    bool oneWindow = false;
+    bool oneWindow = false, oneView = false;
     long interval = 50;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--idle") == 0)
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             mode = Mode::NoShm;
         else if (std::strcmp(argv[i], "--one-window") == 0)
             oneWindow = true;
+        else if (std::strcmp(argv[i], "--one-view") == 0)
+            oneWindow = oneView = true;
         else if (std::strcmp(argv[i], "--interval") == 0 && i + 1 < argc)
             interval = std::atol(argv[++i]);
     }
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
     std::vector<Surface> surfaces(oneWindow ? 1 : 2);
     surfaces[0].width = 590;
     surfaces[0].height = 416;
-    for (int cell = 0; cell < 9; ++cell)
+    for (int cell = 0; cell < (oneView ? 1 : 9); ++cell)
         surfaces[0].views.push_back({short(24 + (cell % 3) * 112), short(24 + (cell / 3) * 112), 100, 100});
     if (!oneWindow) {
         surfaces[1].width = 298;
