@@ -41,7 +41,7 @@ void pinTo(int cpu) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-// Two CPUs this process may run on, the second another one where there is one.
+// The CPUs this process may run on, in order.
 std::vector<int> allowedCpus() {
     cpu_set_t set;
     sched_getaffinity(0, sizeof set, &set);
