@@ -120,11 +120,11 @@ for run in $(seq "$cpu_runs"); do
     for program in "${cpu_programs[@]}"; do
         out=$(launch --settle-ms 3000 --cpu-seconds "$cpu_seconds" -- ${command[$program]})
         value cpu_exact_percent "$out" >>"$results/$program.cpu"
-        value server_cpu_percent "$out" >>"$results/$program.xcpu"
+        value server_cpu_exact_percent "$out" >>"$results/$program.xcpu"
         value sleeps_per_s "$out" >>"$results/$program.sleeps"
         value minor_faults_per_s "$out" >>"$results/$program.faults"
         printf 'run %d %-28s cpu %6.2f %% of a core  Xvfb %6.2f %%  sleeps %6.1f/s  preempted %5.1f/s  minor faults %6.1f/s\n' \
-            "$run" "${label[$program]}" "$(value cpu_exact_percent "$out")" "$(value server_cpu_percent "$out")" \
+            "$run" "${label[$program]}" "$(value cpu_exact_percent "$out")" "$(value server_cpu_exact_percent "$out")" \
             "$(value sleeps_per_s "$out")" "$(value preempted_per_s "$out")" "$(value minor_faults_per_s "$out")"
     done
 done
