@@ -55,6 +55,7 @@ declare -A command=(
     [floor-one]="$bench/bench_animation_floor"
     [floor-ten]="$bench/bench_animation_floor --ten"
     [floor-apart]="$bench/bench_animation_floor --ten --timers --apart"
+    [floor-x]="$bench/bench_x_floor"
 )
 declare -A label=(
     [empty]="empty Qt window"
@@ -67,10 +68,12 @@ declare -A label=(
     [floor-one]="floor: 1 view, 1 window"
     [floor-ten]="floor: 10 views, 2 windows"
     [floor-apart]="floor: 2 windows apart"
+    [floor-x]="floor below Qt: Xlib, 10 views"
 )
 startup_programs=(empty label label-measured tarvelon explosive-c4 qmovie tarvelon-animating)
-# The floor programs repaint a fixed image every 50 ms: what any animating Qt window costs.
-cpu_programs=(empty explosive-c4 floor-one floor-ten floor-apart qmovie tarvelon-animating)
+# The floor programs repaint a fixed image every 50 ms: what any animating Qt window costs, and
+# below that what the same repaints cost with Xlib alone.
+cpu_programs=(empty explosive-c4 floor-x floor-one floor-ten floor-apart qmovie tarvelon-animating)
 if [ -n "$before" ]; then
     before=$(cd "$before" && pwd)
     command[tarvelon-before]="$before/tarvelon"
@@ -117,11 +120,11 @@ for run in $(seq "$cpu_runs"); do
     for program in "${cpu_programs[@]}"; do
         out=$(launch --settle-ms 3000 --cpu-seconds "$cpu_seconds" -- ${command[$program]})
         value cpu_exact_percent "$out" >>"$results/$program.cpu"
-        value server_cpu_percent "$out" >>"$results/$program.xcpu"
+        value server_cpu_exact_percent "$out" >>"$results/$program.xcpu"
         value sleeps_per_s "$out" >>"$results/$program.sleeps"
         value minor_faults_per_s "$out" >>"$results/$program.faults"
         printf 'run %d %-28s cpu %6.2f %% of a core  Xvfb %6.2f %%  sleeps %6.1f/s  preempted %5.1f/s  minor faults %6.1f/s\n' \
-            "$run" "${label[$program]}" "$(value cpu_exact_percent "$out")" "$(value server_cpu_percent "$out")" \
+            "$run" "${label[$program]}" "$(value cpu_exact_percent "$out")" "$(value server_cpu_exact_percent "$out")" \
             "$(value sleeps_per_s "$out")" "$(value preempted_per_s "$out")" "$(value minor_faults_per_s "$out")"
     done
 done
@@ -209,7 +212,7 @@ echo "$(verdict "$t_rss <= $c4_rss") resident memory at or below explosive-c4's:
 echo "$(verdict "$t_rss - $empty_rss <= 8192") resident memory within 8 MB of the empty window's:" \
     "$(awk "BEGIN { printf \"%+.1f MB\", ($t_rss - $empty_rss) / 1024 }")"
 echo "$(verdict "$t_cpu <= 1") animation CPU at most 1 % of one core: $t_cpu %" \
-    "(the floor of ten views in two windows: $(m floor-ten cpu) %)"
+    "(the floor of ten views in two windows: $(m floor-ten cpu) %; with Xlib alone: $(m floor-x cpu) %)"
 echo "$(verdict "$t_cpu <= $q_cpu / 2") animation CPU at most half of the QMovie board's: $(ratio "$t_cpu" "$q_cpu") of it" \
     "(instructions: $(ratio "$t_air" "$q_air"))"
 if [ -n "$before" ]; then

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-packages=(libbenchmark-dev libgif-dev libstb-dev libx11-dev xvfb x11-utils linux-perf valgrind "$@")
+packages=(libbenchmark-dev libgif-dev libstb-dev libx11-dev libxext-dev xvfb x11-utils linux-perf valgrind "$@")
 # shellcheck source=tools/install-packages.sh
 source "$root/tools/install-packages.sh"
 install_missing_packages "${packages[@]}"

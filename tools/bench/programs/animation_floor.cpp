@@ -11,6 +11,10 @@
 //                 so that its repaints never share a wake-up with the first window's
 //   --interval MS the timers' interval instead of 50 ms (the benchmark slows it down ten times
 //                 to count instructions under callgrind)
+//   --coarse      Qt::CoarseTimer instead of Qt::PreciseTimer
+//   --paint-now   the repaints asked for at a tick are painted and flushed in that tick's own
+//                 timer event (the posted update requests sent at once), not in a later round
+//                 of the event loop
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -44,12 +48,14 @@ private:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    bool ten = false, timers = false, apart = false;
+    bool ten = false, timers = false, apart = false, coarse = false, paintNow = false;
     int interval = 50;
     for (int i = 1; i < argc; ++i) {
         ten = ten || std::strcmp(argv[i], "--ten") == 0;
         timers = timers || std::strcmp(argv[i], "--timers") == 0;
         apart = apart || std::strcmp(argv[i], "--apart") == 0;
+        coarse = coarse || std::strcmp(argv[i], "--coarse") == 0;
+        paintNow = paintNow || std::strcmp(argv[i], "--paint-now") == 0;
         if (std::strcmp(argv[i], "--interval") == 0 && i + 1 < argc)
             interval = std::atoi(argv[++i]);
     }
@@ -75,14 +81,20 @@ int main(int argc, char** argv) {
     std::vector<QTimer*> ticks;
     for (std::size_t i = 0; i < (timers ? views.size() : 1); ++i) {
         auto* tick = new QTimer(&board);
-        tick->setTimerType(Qt::PreciseTimer);
+        tick->setTimerType(coarse ? Qt::CoarseTimer : Qt::PreciseTimer);
         tick->setInterval(interval);
         if (timers)
-            QObject::connect(tick, &QTimer::timeout, views[i], [view = views[i]] { view->update(); });
+            QObject::connect(tick, &QTimer::timeout, views[i], [view = views[i], paintNow] {
+                view->update();
+                if (paintNow)
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            });
         else
-            QObject::connect(tick, &QTimer::timeout, &board, [&views] {
+            QObject::connect(tick, &QTimer::timeout, &board, [&views, paintNow] {
                 for (QWidget* view : views)
                     view->update();
+                if (paintNow)
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
             });
         ticks.push_back(tick);
     }
