@@ -371,9 +371,15 @@ void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
         }
         QTest::qWait(20);
     }
-    for (std::size_t n = 0; n < views.size(); ++n)
-        QVERIFY2(framesSeen[n].size() >= 2,
-                 qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
+    for (std::size_t n = 0; n < views.size(); ++n) {
+        // A view that was empty steps first at its empty timer's pace (once a second, a load
+        // does not restart it), which the rounds after view 3's load need not reach.
+        if (views[n] && framesSeen[n].size() == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(views[n]->CurrentFrame() != *framesSeen[n].begin(), 3000);
+        else
+            QVERIFY2(framesSeen[n].size() >= 2,
+                     qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
+    }
 }
 
 void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
