@@ -42,8 +42,8 @@ struct GifCanvas {
 QRgb compositionBackground(const GifPicture& image, QRgb windowColour);
 
 // Lays frame index over what the canvas holds, inside the canvas's area; pixels of its
-// transparent index leave what is there, pixels in the picture's key colour become 0 (not drawn) over
-// whatever was there. Indices outside the frame's colour table draw black.
+// transparent index leave what is there, pixels in the picture's key colour become 0 (not
+// drawn) over whatever was there. Indices outside the frame's colour table draw black.
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas);
 
 // Fills a rectangle of the logical screen with one colour, inside the canvas's area.

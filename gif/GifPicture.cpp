@@ -100,7 +100,7 @@ void GifPicture::load(QByteArray contents) {
             contents.squeeze();
         }
         for (const GifFrameRecord& frame : file.frames)
-            hasTransparentFrame_ = hasTransparentFrame_ || (frame.flags & GifFrameRecord::kTransparent);
+            hasTransparentFrame_ = hasTransparentFrame_ || frame.hasTransparentIndex();
         contents_ = sharedContents(std::move(contents), std::move(file));
         const GifRect screen{0, 0, width(), height()};
         decodeArea_ = decodeAreaFor ? decodeAreaFor(width(), height()).intersected(screen) : screen;

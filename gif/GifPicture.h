@@ -38,10 +38,10 @@ public:
     // What frame(index) gives of these, read straight from the frame's record: a composer asks
     // for them at every frame step.
     int frameDisposal(int index) const {
-        return file().frames.at(static_cast<std::size_t>(index)).flags >> GifFrameRecord::kDisposalBitsShift;
+        return file().frames.at(static_cast<std::size_t>(index)).disposal();
     }
     bool frameHasTransparentIndex(int index) const {
-        return file().frames.at(static_cast<std::size_t>(index)).flags & GifFrameRecord::kTransparent;
+        return file().frames.at(static_cast<std::size_t>(index)).hasTransparentIndex();
     }
     // The frame's colour indices inside framePixelArea(index), row by row; decoded on first use.
     // Valid until pixels of another frame are asked for, which may drop the oldest kept ones.

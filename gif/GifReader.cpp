@@ -262,8 +262,8 @@ GifFrameInfo GifFile::frame(std::size_t index) const {
     frame.bounds = {record.left, record.top, record.width, record.height};
     frame.visible = frame.bounds.intersected({0, 0, width, height});
     frame.delayCentiseconds = record.delayCentiseconds;
-    frame.disposal = record.flags >> GifFrameRecord::kDisposalBitsShift;
-    frame.transparentIndex = record.flags & GifFrameRecord::kTransparent ? record.transparentIndex : -1;
+    frame.disposal = record.disposal();
+    frame.transparentIndex = record.hasTransparentIndex() ? record.transparentIndex : -1;
     frame.interlaced = record.flags & GifFrameRecord::kInterlaced;
     frame.minimumCodeSize = record.minimumCodeSize;
     if (record.flags & GifFrameRecord::kLocalTable) {

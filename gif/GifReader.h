@@ -66,6 +66,9 @@ struct GifFrameRecord {
     static constexpr std::uint8_t kInterlaced = 0x10;
     static constexpr std::uint8_t kTransparent = 0x20;
     static constexpr int kDisposalBitsShift = 6; // the disposal method in the top two bits, 0 to 3
+
+    int disposal() const { return flags >> kDisposalBitsShift; }
+    bool hasTransparentIndex() const { return flags & kTransparent; }
 };
 
 // The block structure of a GIF87a or GIF89a file.

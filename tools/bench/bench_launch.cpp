@@ -195,16 +195,20 @@ long long cpuTicks(pid_t pid) {
     return times[0] + times[1];
 }
 
-// CPU time of all the process's live threads in nanoseconds, from the scheduler's own counts:
-// exact where clock ticks would be too coarse for a start-up.
+// One thread's CPU time in nanoseconds, from the scheduler's own count (its folder
+// /proc/PID/task/TID).
+long long threadCpuNanoseconds(const std::string& thread) {
+    std::ifstream in(thread + "/schedstat");
+    long long onCpu = 0;
+    in >> onCpu;
+    return onCpu;
+}
+
+// CPU time of all the process's live threads in nanoseconds: exact where clock ticks would be
+// too coarse for a start-up.
 long long cpuNanoseconds(pid_t pid) {
     long long total = 0;
-    forEachThread(pid, [&](const std::string& thread) {
-        std::ifstream in(thread + "/schedstat");
-        long long onCpu = 0;
-        if (in >> onCpu)
-            total += onCpu;
-    });
+    forEachThread(pid, [&](const std::string& thread) { total += threadCpuNanoseconds(thread); });
     return total;
 }
 
@@ -218,17 +222,26 @@ struct Wakeups {
     long long minorFaults = 0;
 };
 
+// One thread's sleeps and preemptions (minorFaults stays 0).
+Wakeups threadSwitches(const std::string& thread) {
+    Wakeups counts;
+    std::ifstream in(thread + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            counts.voluntary = std::atoll(line.c_str() + line.find(':') + 1);
+        else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            counts.involuntary = std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return counts;
+}
+
 Wakeups wakeups(pid_t pid) {
     Wakeups counts;
     forEachThread(pid, [&](const std::string& thread) {
-        std::ifstream in(thread + "/status");
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                counts.voluntary += std::atoll(line.c_str() + line.find(':') + 1);
-            else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                counts.involuntary += std::atoll(line.c_str() + line.find(':') + 1);
-        }
+        const Wakeups switches = threadSwitches(thread);
+        counts.voluntary += switches.voluntary;
+        counts.involuntary += switches.involuntary;
     });
     counts.minorFaults = statFields(pid, 10, 10)[0];
     return counts;
@@ -250,14 +263,7 @@ std::vector<std::pair<std::string, ThreadCounts>> perThread(pid_t pid) {
         for (char& c : name)
             if (c == ' ' || c == '=')
                 c = '_';
-        ThreadCounts counts;
-        std::ifstream schedstat(thread + "/schedstat");
-        schedstat >> counts.cpuNs;
-        std::ifstream status(thread + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                counts.sleeps = std::atoll(line.c_str() + line.find(':') + 1);
+        const ThreadCounts counts{threadCpuNanoseconds(thread), threadSwitches(thread).voluntary};
         threads.emplace_back(name + "." + thread.substr(thread.rfind('/') + 1), counts);
     });
     return threads;
