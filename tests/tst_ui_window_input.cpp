@@ -82,6 +82,11 @@ void showAndActivate() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
 }
 
+// A key as the platform delivers it: to whatever has the focus in the active window.
+void pressKey(Qt::Key key) {
+    QTest::keyClick(Form1->windowHandle(), key);
+}
+
 } // namespace
 
 class WindowInputTest : public QObject {
@@ -95,6 +100,7 @@ private slots:
     void focusStartsOnTheExitButton();
     void keysCycleTheThreeButtons_data();
     void keysCycleTheThreeButtons();
+    void nothingElseIsReachedByTheKeyboard_data();
     void nothingElseIsReachedByTheKeyboard();
     void buttonKeys_data();
     void buttonKeys();
@@ -218,16 +224,39 @@ void WindowInputTest::keysCycleTheThreeButtons() {
     }
 }
 
+void WindowInputTest::nothingElseIsReachedByTheKeyboard_data() {
+    // The items the player chose with the mouse, one match each, every match ended by a click on
+    // "Начать новую игру".
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addRow("before any match") << QList<int>{};
+    QTest::addRow("after a match as yellow") << QList<int>{0};
+    QTest::addRow("after a match as red") << QList<int>{1};
+    QTest::addRow("after three matches") << QList<int>{0, 1, 0};
+}
+
 void WindowInputTest::nothingElseIsReachedByTheKeyboard() {
-    // Guards against the radio items, the cells or the scroll area becoming tab stops.
+    // Guards against the radio items, the cells or the scroll area becoming tab stops, also the
+    // item a press once focused: Tab would reach it, and Down + Space would choose the other side.
+    QFETCH(QList<int>, chosen);
     GameFixture game;
+    ScriptedDialogs dialogs;
     showAndActivate();
-    QSet<QWidget*> reached;
-    for (int i = 0; i < 12; ++i) {
-        QTest::keyClick(focused(), Qt::Key_Tab);
-        reached.insert(focused());
+    for (int item : chosen) {
+        clickAt(Form1->RzRadioGroup1->item(item), QPoint(30, 8));
+        QVERIFY(!Form1->RzRadioGroup1->isEnabled());
+        clickAt(Form1->Button4, Form1->Button4->rect().center());
+        QVERIFY(Form1->RzRadioGroup1->isEnabled());
     }
-    QCOMPARE(reached, (QSet<QWidget*>{Form1->Button3, Form1->Button4, Form1->Button1}));
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 12; ++i) {
+            pressKey(key);
+            reached.insert(focused());
+        }
+        QCOMPARE(reached, (QSet<QWidget*>{Form1->Button3, Form1->Button4, Form1->Button1}));
+    }
+    QCOMPARE(Form1->RzRadioGroup1->ItemIndex(), -1);
+    QVERIFY(dialogs.shown.empty());
 }
 
 void WindowInputTest::buttonKeys_data() {
