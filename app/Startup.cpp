@@ -61,9 +61,7 @@ std::unique_ptr<TerminationSignals> closeMainWindowOnTerminationSignals(TApplica
             modal->close();
     });
 }
-} // namespace
 
-namespace {
 QByteArray& startingProgramName() {
     static QByteArray name;
     return name;
