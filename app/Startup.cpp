@@ -13,6 +13,8 @@
 #include <QSessionManager>
 #include <QThreadPool>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -59,7 +61,41 @@ std::unique_ptr<TerminationSignals> closeMainWindowOnTerminationSignals(TApplica
             modal->close();
     });
 }
+
+QByteArray& startingProgramName() {
+    static QByteArray name;
+    return name;
+}
+
+QtMessageHandler& handlerBeforeStartUp() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void exitWithOneOnFatalStartUpError(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& message) {
+    if (type != QtFatalMsg) {
+        handlerBeforeStartUp()(type, context, message);
+        return;
+    }
+    // Written straight to stderr, wherever the other messages go: nothing else can show it. The
+    // lines before it (Qt's warnings) say what was missing, a display or a platform.
+    std::fprintf(stderr, "%s: %s\n", startingProgramName().constData(), message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // Half a Qt is up: no destructor or exit handler may run on it. Nothing is written or kept.
+    std::_Exit(1);
+}
 } // namespace
+
+FatalStartUpErrorsExitWithOne::FatalStartUpErrorsExitWithOne(const char* programFile) {
+    const QByteArray file(programFile ? programFile : "");
+    startingProgramName() = file.mid(file.lastIndexOf('/') + 1);
+    handlerBeforeStartUp() = qInstallMessageHandler(exitWithOneOnFatalStartUpError);
+}
+
+FatalStartUpErrorsExitWithOne::~FatalStartUpErrorsExitWithOne() {
+    qInstallMessageHandler(handlerBeforeStartUp());
+}
 
 int runApplication(TApplication& application, TShowCommand show,
                    const std::function<void(TApplication&)>& createForms) {
@@ -92,6 +128,8 @@ int runTarvelon(int argc, char** argv) {
     // share the one heap. Set before Qt starts any thread.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    // Until the message loop runs: Qt's own start-up (the display, the platform) and the windows.
+    auto fatalErrorsExitWithOne = std::make_unique<FatalStartUpErrorsExitWithOne>(qtArguments.argv[0]);
     QApplication qtApplication(qtArguments.argc, qtArguments.argv);
     TApplication application;
     // Qt's raster painter splits a large fill (a picture stretched over a frame, an antialiased
@@ -112,6 +150,7 @@ int runTarvelon(int argc, char** argv) {
     // round (the window shown, its icon given), what is free goes back to the system.
     QTimer::singleShot(0, qApp, [] { QTimer::singleShot(0, qApp, [] { malloc_trim(0); }); });
 #endif
+    QTimer::singleShot(0, qApp, [&fatalErrorsExitWithOne] { fatalErrorsExitWithOne.reset(); });
     const int exitCode = runApplication(application, startupShowCommand(), [](TApplication& app) {
         app.CreateForm(Form1);
         app.CreateForm(AboutBox);

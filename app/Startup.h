@@ -29,5 +29,16 @@ struct ProgramNameOnly {
     char* argv[2];
 };
 
+// While it lives, a fatal error of Qt (no display, no usable platform: Qt would abort) is written
+// to stderr with the program's name, and the process ends with exit code 1, as for windows that
+// cannot be built. Other messages go where they went before.
+class FatalStartUpErrorsExitWithOne {
+public:
+    explicit FatalStartUpErrorsExitWithOne(const char* programFile);
+    ~FatalStartUpErrorsExitWithOne();
+    FatalStartUpErrorsExitWithOne(const FatalStartUpErrorsExitWithOne&) = delete;
+    FatalStartUpErrorsExitWithOne& operator=(const FatalStartUpErrorsExitWithOne&) = delete;
+};
+
 // The program: Qt and the application object, the main window and the About box.
 int runTarvelon(int argc, char** argv);

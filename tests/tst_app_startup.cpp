@@ -7,6 +7,7 @@
 #include "support/GameFixture.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <csignal>
@@ -115,6 +116,8 @@ private slots:
     void qtIsGivenOnlyTheProgramName();
     void errorInTheCreationHandlerIsReportedAndStartUpGoesOn();
     void failureToBuildTheWindowsExitsWithOne();
+    void programWithoutADisplayReportsAndExitsWithOne_data();
+    void programWithoutADisplayReportsAndExitsWithOne();
     void showCommandIsHonoured_data();
     void showCommandIsHonoured();
     void realWindowsStartHiddenAboutBoxAndEndByTheCloseBox();
@@ -330,6 +333,54 @@ void ShellTest::failureToBuildTheWindowsExitsWithOne() {
     QCOMPARE(boxes.shown[0].text, QStringLiteral("Не удалось создать окно «О программе»."));
     QCOMPARE(journal,
              (QStringList{"main built", "create handler: hidden, controls built", "main destroyed"}));
+}
+
+void ShellTest::programWithoutADisplayReportsAndExitsWithOne_data() {
+    // What the real program is given in place of a display; none of it depends on whether the
+    // machine has one.
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("display"); // "unset", or a display name
+    QTest::addColumn<QString>("reason");  // what stderr names
+    QTest::addRow("a platform that does not exist") << "no-such-platform"
+                                                    << "unset"
+                                                    << "no-such-platform";
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    QTest::addRow("X11 without a display") << "xcb"
+                                           << "unset"
+                                           << "xcb";
+    QTest::addRow("X11 with a display that is not there") << "xcb"
+                                                          << "folder"
+                                                          << "xcb";
+#endif
+}
+
+void ShellTest::programWithoutADisplayReportsAndExitsWithOne() {
+    // Guards against a program that Qt aborts (exit code 134, a core dump) when no window can be
+    // shown, or that ends without saying why.
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    // No X server listens on a socket in a new empty folder.
+    if (display == QLatin1String("folder"))
+        environment.insert(QStringLiteral("DISPLAY"), folder.filePath(QStringLiteral("X0")));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.start(QStringLiteral(TARVELON_PATH), QStringList{});
+    QVERIFY(program.waitForStarted());
+    program.closeWriteChannel();
+    QVERIFY(program.waitForFinished(60000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(errors.contains(reason), qPrintable(errors));
+    // The program's own line says which program could not start.
+    QVERIFY2(errors.contains(QStringLiteral("tarvelon: ")), qPrintable(errors));
 }
 
 void ShellTest::showCommandIsHonoured_data() {

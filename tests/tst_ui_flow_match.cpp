@@ -70,6 +70,9 @@ private slots:
     void exitQuestion();
     void missingPiecePictureLeavesTheCellEmpty();
     void missingWinningPictureKeepsTheLineAndRetries();
+#ifdef Q_OS_UNIX
+    void removedGameFolderIsReportedByThePathTried();
+#endif
 };
 
 void FlowTest::startsWaitingForTheChoice() {
@@ -303,6 +306,23 @@ void FlowTest::missingWinningPictureKeepsTheLineAndRetries() {
     QCOMPARE(dialogs.texts().last(), kWinnerPrompt);
     QCOMPARE(dialogs.shown.back().statusText, QStringLiteral("Жёлтые выиграли!!!"));
 }
+
+#ifdef Q_OS_UNIX
+// Only POSIX systems let a process's current folder be removed.
+void FlowTest::removedGameFolderIsReportedByThePathTried() {
+    // Guards against a report that names a file at the root ("/res/032.gif") once the game's
+    // folder has gone and with it the current folder's name.
+    GameFixture game;
+    ScriptedDialogs dialogs;
+    GameFixture::chooseSide(1);
+    QVERIFY(QDir(game.folder()).removeRecursively());
+    GameFixture::play({5});
+    QCOMPARE(dialogs.texts(),
+             QStringList{QStringLiteral("Cannot open file \"res/032.gif\". No such file or directory.")});
+    QCOMPARE(GameFixture::board(), CellStates{});
+    QCOMPARE(sideToMove, cell::kRed);
+}
+#endif
 
 QTEST_MAIN(FlowTest)
 #include "tst_ui_flow_match.moc"

@@ -3,7 +3,10 @@
 // choice, what counts as a click on a cell, and where the keyboard focus goes.
 #include "support/GameFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 const QString kExitQuestion = QStringLiteral("Ты правда хочешь выйти?");
@@ -82,6 +85,41 @@ void showAndActivate() {
     QVERIFY(QTest::qWaitForWindowActive(Form1));
 }
 
+// Answers the real message boxes as the user would, with their buttons: the first ones with the
+// given answers, every later one with its escape button, and keeps each box's text.
+struct AnsweredBoxes {
+    explicit AnsweredBoxes(std::deque<QMessageBox::StandardButton> givenAnswers)
+        : answers(std::move(givenAnswers)) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            texts << box->text();
+            QAbstractButton* button = box->escapeButton();
+            if (!answers.empty()) {
+                button = box->button(answers.front());
+                answers.pop_front();
+            }
+            button->click();
+        });
+        poll.start(5);
+    }
+    std::deque<QMessageBox::StandardButton> answers;
+    QStringList texts;
+    QTimer poll;
+};
+
+// A key as the platform delivers it: to whatever has the focus in the active window.
+void pressKey(Qt::Key key) {
+    QTest::keyClick(Form1->windowHandle(), key);
+}
+
+// No control has the focus: nowhere, or the window itself.
+bool noControlFocused() {
+    return focused() == nullptr || focused() == Form1;
+}
+
 } // namespace
 
 class WindowInputTest : public QObject {
@@ -95,7 +133,10 @@ private slots:
     void focusStartsOnTheExitButton();
     void keysCycleTheThreeButtons_data();
     void keysCycleTheThreeButtons();
+    void nothingElseIsReachedByTheKeyboard_data();
     void nothingElseIsReachedByTheKeyboard();
+    void messageBoxLeavesTheFocusWhereItWas_data();
+    void messageBoxLeavesTheFocusWhereItWas();
     void buttonKeys_data();
     void buttonKeys();
     void cellClickIsAPressAndReleaseInside_data();
@@ -218,16 +259,87 @@ void WindowInputTest::keysCycleTheThreeButtons() {
     }
 }
 
+void WindowInputTest::nothingElseIsReachedByTheKeyboard_data() {
+    // The items the player chose with the mouse, one match each, every match ended by a click on
+    // "Начать новую игру".
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addRow("before any match") << QList<int>{};
+    QTest::addRow("after a match as yellow") << QList<int>{0};
+    QTest::addRow("after a match as red") << QList<int>{1};
+    QTest::addRow("after three matches") << QList<int>{0, 1, 0};
+}
+
 void WindowInputTest::nothingElseIsReachedByTheKeyboard() {
-    // Guards against the radio items, the cells or the scroll area becoming tab stops.
+    // Guards against the radio items, the cells or the scroll area becoming tab stops, also the
+    // item a press once focused: Tab would reach it, and Down + Space would choose the other side.
+    QFETCH(QList<int>, chosen);
+    GameFixture game;
+    ScriptedDialogs dialogs;
+    showAndActivate();
+    for (int item : chosen) {
+        clickAt(Form1->RzRadioGroup1->item(item), QPoint(30, 8));
+        QVERIFY(!Form1->RzRadioGroup1->isEnabled());
+        clickAt(Form1->Button4, Form1->Button4->rect().center());
+        QVERIFY(Form1->RzRadioGroup1->isEnabled());
+    }
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 12; ++i) {
+            pressKey(key);
+            reached.insert(focused());
+        }
+        QCOMPARE(reached, (QSet<QWidget*>{Form1->Button3, Form1->Button4, Form1->Button1}));
+    }
+    QCOMPARE(Form1->RzRadioGroup1->ItemIndex(), -1);
+    QVERIFY(dialogs.shown.empty());
+}
+
+void WindowInputTest::messageBoxLeavesTheFocusWhereItWas_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addRow("error report") << "error report";
+    QTest::addRow("occupied-cell notice") << "occupied-cell notice";
+    QTest::addRow("Yes to the replay prompt") << "replay prompt";
+}
+
+void WindowInputTest::messageBoxLeavesTheFocusWhereItWas() {
+    // Guards against a real message box that, answered while no control had the focus, hands
+    // it to the exit button: Space would then ask "Ты правда хочешь выйти?".
+    QFETCH(QString, box);
     GameFixture game;
     showAndActivate();
-    QSet<QWidget*> reached;
-    for (int i = 0; i < 12; ++i) {
-        QTest::keyClick(focused(), Qt::Key_Tab);
-        reached.insert(focused());
+    clickAt(Form1->RzRadioGroup1->item(0), QPoint(30, 8));
+    QCOMPARE(focused(), nullptr);
+    // A view takes its picture's size: the middle of a placed piece is its only pixel.
+    const auto clickCell = [](int cell) {
+        clickAt(Form1->cellView(cell), Form1->cellView(cell)->rect().center());
+    };
+    QStringList asked;
+    {
+        AnsweredBoxes boxes({box == QLatin1String("replay prompt") ? QMessageBox::Yes : QMessageBox::Ok});
+        if (box == QLatin1String("error report")) {
+            game.removePicture(QStringLiteral("003"));
+            clickCell(5);
+        } else if (box == QLatin1String("occupied-cell notice")) {
+            // A cell between the two presses on cell 5, so that the second is no double-click.
+            for (int cell : {5, 1, 5})
+                clickCell(cell);
+        } else {
+            for (int cell : {1, 4, 2, 5, 3})
+                clickCell(cell);
+        }
+        QCOMPARE(boxes.texts.size(), 1);
+        // Qt hands the focus on in the same step that activates the window.
+        QTRY_VERIFY(Form1->isActiveWindow());
+        QVERIFY2(noControlFocused(), qPrintable(focused() ? focused()->objectName() : QString()));
+        pressKey(Qt::Key_Space);
+        pressKey(Qt::Key_Return);
+        asked = boxes.texts.mid(1);
     }
-    QCOMPARE(reached, (QSet<QWidget*>{Form1->Button3, Form1->Button4, Form1->Button1}));
+    QCOMPARE(asked, QStringList{});
+    QVERIFY(!game.application().Terminated());
+    // Tab from there goes to the exit button.
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(focused(), Form1->Button3);
 }
 
 void WindowInputTest::buttonKeys_data() {

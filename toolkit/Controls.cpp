@@ -161,13 +161,23 @@ TRzGroupBox::TRzGroupBox(QWidget* parent, const QString& title)
 }
 
 namespace {
-// A radio item reacts over its whole width, not only over its circle and its text.
+// A radio item reacts over its whole width, not only over its circle and its text. It takes the
+// focus only from a press, never from Tab.
 class TRzRadioItem : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
 
 protected:
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+
+    void focusInEvent(QFocusEvent* event) override {
+        // Qt makes a focused item of a group its group's tab stop, and once the group is enabled
+        // again Tab would reach that item: every item stays a press-only focus target.
+        QRadioButton::focusInEvent(event);
+        if (QButtonGroup* items = group())
+            for (QAbstractButton* item : items->buttons())
+                item->setFocusPolicy(Qt::ClickFocus);
+    }
 };
 } // namespace
 
@@ -177,7 +187,6 @@ TRzRadioGroup::TRzRadioGroup(const QString& title, const QStringList& items, QWi
     group_.setExclusive(true);
     for (const QString& text : items) {
         auto* button = new TRzRadioItem(text, this);
-        // A press gives an item the focus; Tab never reaches the group.
         button->setFocusPolicy(Qt::ClickFocus);
         group_.addButton(button, static_cast<int>(items_.size()));
         items_.push_back(button);

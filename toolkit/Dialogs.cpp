@@ -44,7 +44,8 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
         box->move(frame.topLeft());
     }
     // The window that was active gets the activation and its focus back once the box is answered,
-    // whether or not the platform hands them back by itself.
+    // whether or not the platform hands them back by itself. Where no control had the focus, none
+    // gets it: the form keeps it nowhere when it is activated again (TForm).
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focused = QApplication::focusWidget();
     box->exec();

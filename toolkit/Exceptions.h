@@ -20,7 +20,8 @@ private:
     QByteArray utf8_;
 };
 
-// A file could not be opened: "Cannot open file "<full path>". <system's reason>".
+// A file could not be opened: "Cannot open file "<full path>". <system's reason>"; the path stays
+// relative when the current folder has no name (removed).
 class EFOpenError : public Exception {
 public:
     using Exception::Exception;

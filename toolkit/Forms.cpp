@@ -197,12 +197,25 @@ bool TForm::event(QEvent* event) {
                 else
                     rememberNormalGeometry();
             }
+            if (event->type() == QEvent::WindowActivate)
+                keepTheFocusNowhere();
         }
         break;
     default:
         break;
     }
     return QWidget::event(event);
+}
+
+void TForm::keepTheFocusNowhere() {
+    // Qt hands an activated window without a focused control to its first tab stop, right after
+    // this event. At the first activation that is the form's first control, as it should be;
+    // later, the focus was nowhere when the form lost the activation (a disabled control gave it
+    // up), and there it stays: on the form itself, where Space and Enter do nothing and Tab goes
+    // to the first tab stop.
+    if (activatedBefore_ && !focusWidget())
+        setFocus(Qt::ActiveWindowFocusReason);
+    activatedBefore_ = true;
 }
 
 void TForm::Show(TShowCommand command) {

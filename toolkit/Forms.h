@@ -99,6 +99,7 @@ protected:
 
 private:
     void placeOnFirstShow();
+    void keepTheFocusNowhere();
     void followWindowManagerFrame();
     void placeBottomAligned();
 
@@ -113,6 +114,7 @@ private:
     int modalResult_ = 0;
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
+    bool activatedBefore_ = false;
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     bool maximizedByStartUp_ = false;
     QRect normalGeometry_; // client area on the screen, in the normal state

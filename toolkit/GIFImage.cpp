@@ -8,13 +8,23 @@
 #include <QDir>
 
 namespace {
-// Reads a whole file, raising EFOpenError "Cannot open file "<full path>". <reason>": also for a
+// The file as the open tried it: expanded against the current folder. A folder removed while
+// the game runs has no name any more, and the path stays as it was tried, relative: the folder's
+// old name would be a guess that another folder may have taken since.
+QString triedPath(const QString& path) {
+    const QString currentFolder = QDir::currentPath();
+    if (currentFolder.isEmpty())
+        return path;
+    return QDir(currentFolder).absoluteFilePath(path);
+}
+
+// Reads a whole file, raising EFOpenError "Cannot open file "<path tried>". <reason>": also for a
 // pipe, socket, device or directory in its place and for a file beyond the size limit, which
 // are refused before anything is read, so the picture stays as it was.
 QByteArray readWholeFile(const QString& path) {
     PictureFile file = readPictureFile(path);
     if (!file.read) {
-        const QString fullPath = QDir::toNativeSeparators(QDir::current().absoluteFilePath(path));
+        const QString fullPath = QDir::toNativeSeparators(triedPath(path));
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fullPath, file.failure));
     }
     return std::move(file.contents);
