@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 constexpr int kCellSize = 100;
@@ -173,6 +174,8 @@ void PicturesTest::committedPictureMatchesTheGenerator() {
         QCOMPARE(picture.frames.size(), drawn.size());
         const std::vector<QRgb> table = shownColours(picture);
         const std::vector<QImage> expectedFrames = drawnAsShown(drawn, bytes);
+        std::unordered_set<quint64> explained; // pairs of drawn and shown colours found good
+
         for (size_t k = 0; k < drawn.size(); ++k) {
             const QImage& frame = picture.frames[k];
             QCOMPARE(frame.size(), drawn[k].size());
@@ -180,7 +183,8 @@ void PicturesTest::committedPictureMatchesTheGenerator() {
                 for (int x = 0; x < frame.width(); ++x) {
                     const QRgb shown = frame.pixel(x, y) | 0xff000000u;
                     const QRgb expected = expectedFrames[k].pixel(x, y) | 0xff000000u;
-                    if (!explainedByNoise(expected, shown, table))
+                    const quint64 pair = quint64(expected) << 32 | shown;
+                    if (explained.insert(pair).second && !explainedByNoise(expected, shown, table))
                         QFAIL(qPrintable(stale.arg(QStringLiteral("frame %1 shows %2 at (%3, %4), drawn %5")
                                                        .arg(k)
                                                        .arg(QColor(shown).name(), QString::number(x),
