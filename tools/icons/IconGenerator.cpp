@@ -285,16 +285,16 @@ DrawnIcons drawIcons() {
 }
 
 // How the committed icons are held to the generator. Qt's raster engine picks its blending code
-// by CPU (and some of it rounds through the CPU's own approximate reciprocal), so one drawing
-// comes out a level or so of a channel apart from one machine to another at antialiased edges
-// and in translucent layers (the committed 128-pixel icon and the one drawn on an AMD EPYC
-// differ by one level of green in seven rim pixels). So a PNG passes when every pixel is within kDrawingNoise
-// levels of each channel of the drawing here, compared premultiplied: unpremultiplied, a faint edge pixel
-// turns one level into dozens. The 16-colour icon passes when every pixel is what its reduction gives for
-// some drawing within that noise. A stale or hand-edited icon does not pass: a colour changed by more than
-// the noise, a shape moved or resized by a fraction of a pixel, one pixel set to what the drawing does not
-// give. The scalable picture is text written from the same numbers, the same on every machine, and is
-// compared byte for byte.
+// by CPU, so one drawing comes out a level or so of a channel apart from one machine to another
+// at antialiased edges and in translucent layers (the committed 128-pixel icon and the one drawn
+// on an AMD EPYC differ by one level of green in seven rim pixels). So a PNG passes when every
+// pixel is within kDrawingNoise levels of each channel of the drawing here, compared
+// premultiplied: unpremultiplied, a faint edge pixel turns one level into dozens. The 16-colour
+// icon passes when every pixel is what its reduction gives for some drawing within that noise.
+// A stale or hand-edited icon does not pass: a colour changed by more than the noise, a shape
+// moved or resized by a fraction of a pixel, one pixel set to what the drawing does not give.
+// The scalable picture is text written from the same numbers, the same on every machine, and
+// is compared byte for byte.
 constexpr int kDrawingNoise = 3;
 
 bool withinNoise(const QImage& kept, const QImage& drawn) {
