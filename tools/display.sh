@@ -7,6 +7,7 @@
 #   display_start [WIDTHxHEIGHT]   sets DISPLAY, a private HOME and XDG_RUNTIME_DIR
 #   display_start_window_manager
 #   wait_until SECONDS COMMAND...  polls until COMMAND succeeds; fails after SECONDS
+#   display_find_window TITLE [PID]  prints a visible window titled TITLE (of process PID)
 
 display_work=$(mktemp -d)
 display_pids=()
@@ -27,6 +28,26 @@ wait_until() {
         ((SECONDS < deadline)) || return 1
         sleep 0.05
     done
+}
+
+# Windows are found by _NET_WM_NAME, which Qt writes in UTF-8 whatever the locale and which
+# `xdotool getwindowname` reads. `xdotool search --name` reads WM_NAME instead, which Qt writes
+# in the program's locale: with none set it holds the title's UTF-8 bytes as Latin-1, and a
+# Cyrillic title never matches. Fails when there is no such window (yet).
+display_find_window() {
+    local title=$1 pid=${2:-} window candidates
+    if [ -n "$pid" ]; then
+        candidates=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null) || return 1
+    else
+        candidates=$(xdotool search --onlyvisible --name '' 2>/dev/null) || return 1
+    fi
+    for window in $candidates; do
+        if [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$title" ]; then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
 }
 
 display_start() {

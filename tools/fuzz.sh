@@ -3,7 +3,9 @@
 # Fuzzes the GIF reader and the composition with libFuzzer (clang) for a bounded time.
 # Usage: tools/fuzz.sh [SECONDS] [fast]   (60 unless given; a long run: tools/fuzz.sh 3600)
 # fast: inputs of at most 2 KB and few composition steps each, so that a bounded run (CI's minute)
-# tries many more of them; the long runs keep the full steps and any input size.
+# tries many more of them; the long runs keep the full steps and take inputs of up to 1 MB.
+# libFuzzer would otherwise cap them at the largest seed (under 50 KB), and the reader's paths
+# for data past 64 KB (the LZW refill, a dropped tail, a strip carried over) would never run.
 # Builds in build-fuzz, seeds from writer-made pictures, res/*.gif, ui/about.gif and the kept
 # regressions, prints the executions, the corpus and the crashes, and exits non-zero on a crash,
 # leak, timeout or running out of memory. The failing input is left in build-fuzz/artifacts/:
@@ -13,7 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-60}
 mode=${2:-full}
 case $mode in
-full) options=() ;;
+full) options=(-max_len=1048576) ;;
 fast) options=(-max_len=2048); export GIF_FUZZ_FAST=1 ;;
 *) echo "usage: $0 [SECONDS] [fast]" >&2; exit 2 ;;
 esac

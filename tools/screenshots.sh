@@ -48,7 +48,7 @@ general="DejaVu Sans,$points,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
 EOF
 }
 
-window_visible() { xdotool search --onlyvisible --name "$1" >/dev/null; }
+window_visible() { display_find_window "$1" "$game_pid" >/dev/null; }
 
 left=0
 top=0
@@ -57,8 +57,9 @@ top=0
 start_game() {
     (cd "$root" && exec env "$@" "$game") >"$display_work/game.log" 2>&1 &
     game_pid=$!
-    local window geometry
-    window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1)
+    local window="" geometry
+    main_window_shown() { window=$(display_find_window "Тарвелон 1.1" "$game_pid"); }
+    wait_until 15 main_window_shown
     geometry=$(xwininfo -id "$window")
     left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
     top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
@@ -83,7 +84,7 @@ click_cell() { click_at $((74 + ($1 - 1) % 3 * 112)) $((74 + ($1 - 1) / 3 * 112)
 choose_yellow() { click_at 416 43; }
 open_about_box() {
     click_at 472 228
-    wait_until 10 window_visible '^О программе$'
+    wait_until 10 window_visible 'О программе'
     settle
 }
 close_about_box() { xdotool key Return; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything if needed and runs every test headless: once in a normal build, once more
-# with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking.
+# with AddressSanitizer, UndefinedBehaviorSanitizer and leak checking. Ends with the failed
+# tests of both runs by name and one line over both, so neither run's result scrolls away.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -12,13 +13,40 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp
 
+normal_log=$(mktemp)
+sanitize_log=$(mktemp)
+trap 'rm -f "$normal_log" "$sanitize_log"' EXIT
+
+# What one run's CTest output says: "RUN: P of T passed", then its failed tests by name. The
+# line is worded apart from CTest's "N tests failed out of M", which .ci/run adds up itself.
+report_run() {
+    local name=$1 log=$2
+    awk -v name="$name" '
+        /tests failed out of/ { failed = $4; total = $NF; counted = 1 }
+        /The following tests FAILED:/ { listing = 1; next }
+        listing && /^[[:space:]]+[0-9]+ - / { names = names " " $3; next }
+        listing { listing = 0 }
+        END {
+            if (!counted) { print name ": no result (CTest did not finish)"; exit }
+            print name ": " total - failed " of " total " passed" (failed > 0 ? "; failed:" names : "")
+        }' "$log"
+}
+
 status=0
 "$root/tools/setup.sh" "$root/build"
-(cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600) || status=1
+(cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600) 2>&1 | tee "$normal_log" ||
+    status=1
 
 echo "== The same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
 "$root/tools/setup.sh" "$root/build-sanitize" -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 # Tests that drive the installed or real program under Xvfb run once, in the normal build.
-(cd "$root/build-sanitize" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE slow) || status=1
+(cd "$root/build-sanitize" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE slow) 2>&1 |
+    tee "$sanitize_log" || status=1
 
+echo "== Both runs =="
+report_run "normal build" "$normal_log"
+report_run "sanitizer build" "$sanitize_log"
+read -r passed failed < <(cat "$normal_log" "$sanitize_log" | awk '/tests failed out of/ { failed += $4; total += $NF }
+    END { print total - failed, failed + 0 }')
+echo "test.sh: ${passed} passed, ${failed} failed over both runs"
 exit $status

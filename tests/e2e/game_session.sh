@@ -43,8 +43,8 @@ top=0
 start_game() {
     (cd "$work/run" && exec "$game" "$@") >"$work/game.log" 2>&1 &
     game_pid=$!
-    main_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1) ||
-        fail "the main window did not appear"
+    main_window_shown() { main_window=$(display_find_window "Тарвелон 1.1" "$game_pid"); }
+    wait_until 15 main_window_shown || fail "the main window did not appear"
     wait_until 10 active_is "Тарвелон 1.1" || fail "the main window did not become active"
     local geometry
     geometry=$(xwininfo -id "$main_window")

@@ -53,6 +53,23 @@ inline std::vector<std::pair<QString, QByteArray>> writerSeeds() {
     add("table-resets", pictureOf(64, 64, {frameOf(0, 0, 64, 64, noise)}, std::vector<QRgb>(256, kBlue)));
 
     seeds.emplace_back(QStringLiteral("animation"), animationGif(16, 16, 6, 0));
+
+    // Over 64 KB where it counts: a frame of noise, wider than a cell, whose image data outgrows
+    // the LZW reader's window long before the middle rows a moved view asks for, which lie past
+    // the first strip of rows; and a tail after the trailer larger than the picture keeps. libFuzzer
+    // makes no input larger than its largest seed unless told, and only slowly then.
+    std::vector<std::uint8_t> noisy(400 * 500);
+    std::uint32_t state = 2463534242u;
+    for (std::uint8_t& pixel : noisy) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        pixel = std::uint8_t(state >> 24);
+    }
+    QByteArray large =
+        writeGif(pictureOf(400, 500, {frameOf(0, 0, 400, 500, noisy)}, std::vector<QRgb>(256, kGrey)));
+    large.append(QByteArray(80 * 1024, '\x55'));
+    seeds.emplace_back(QStringLiteral("large-past-64k"), large);
     return seeds;
 }
 

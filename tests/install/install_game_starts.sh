@@ -16,7 +16,6 @@ cmake=$1 build_dir=$2 source_dir=$3 way=$4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/desktop_entry.sh"
 source "$here/x_session.sh"
-export LC_ALL=C.UTF-8
 readonly window_name="Тарвелон 1.1"
 
 work=$(mktemp -d)
@@ -72,7 +71,8 @@ esac
 (cd "$start_dir" && exec "${command_line[@]}") >"$work/game.log" 2>&1 &
 game_pid=$!
 
-game_window() { window=$(xdotool search --onlyvisible --name "^${window_name//./\\.}\$" 2>/dev/null | head -n 1) && [ -n "$window" ]; }
+# Any process's window with the title, so that a launcher that forks is told apart below.
+game_window() { window=$(display_find_window "$window_name"); }
 wait_until 30 game_window || fail "no visible window named '$window_name' appeared"
 # The launcher replaces itself by the program, so the window is the started process's.
 [ "$(xdotool getwindowpid "$window")" = "$game_pid" ] || fail "the window '$window_name' is not the started program's"

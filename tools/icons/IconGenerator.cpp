@@ -6,8 +6,9 @@
 //   tarvelon.svg         the same button as a scalable picture, for the icon theme;
 //   tarvelon.ico         the application icon: the same button, one 32 × 32 image in 16 colours.
 // Usage: tarvelon_icons OUTPUT_FOLDER   (the repository keeps its output in app/icons)
-//        tarvelon_icons --check FOLDER  tells which files in FOLDER differ from what it draws
-//                                       (pixels for the PNG files, bytes for the others)
+//        tarvelon_icons --check FOLDER  tells which files in FOLDER are not what it draws (within
+//                                       the drawing's noise from one CPU to another, see
+//                                       kDrawingNoise)
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -28,6 +31,8 @@ constexpr std::array<int, 8> kPngIconSizes = {16, 24, 32, 48, 64, 72, 128, 256};
 // The scalable picture's own coordinates: its pixels at 100 %.
 constexpr int kScalableIconSize = 256;
 constexpr int kApplicationIconSize = 32;
+const QString kScalableIconName = QStringLiteral("tarvelon.svg");
+const QString kApplicationIconName = QStringLiteral("tarvelon.ico");
 
 // The button's shapes and colours, in fractions of the icon's size: one description for the
 // pixel sizes and the scalable picture, so that they cannot drift apart.
@@ -198,24 +203,37 @@ int nearestClassicColour(QRgb colour) {
     return best;
 }
 
+// What the 16-colour icon keeps of a pixel: transparent, or the index of its nearest colour.
+constexpr int kMasked = -1;
+int sixteenColourPixel(QRgb colour) {
+    return qAlpha(colour) < 128 ? kMasked : nearestClassicColour(colour);
+}
+
 // An icon file with one image of 4 bits per pixel: a colour bitmap and a transparency mask,
 // both stored bottom row first, each row padded to 4 bytes.
+constexpr int kIconPixelsOffset = 6 + 16 + 40 + 16 * 4; // after the directory, header and palette
+int colourRowBytes(int size) {
+    return ((size * 4 + 31) / 32) * 4;
+}
+int maskRowBytes(int size) {
+    return ((size + 31) / 32) * 4;
+}
+
 QByteArray sixteenColourIcon(const QImage& picture) {
     const int size = picture.width();
-    const int colourRowBytes = ((size * 4 + 31) / 32) * 4;
-    const int maskRowBytes = ((size + 31) / 32) * 4;
+    const int colourRowBytes = ::colourRowBytes(size);
+    const int maskRowBytes = ::maskRowBytes(size);
     QByteArray colours(colourRowBytes * size, '\0');
     QByteArray mask(maskRowBytes * size, '\0');
     for (int y = 0; y < size; ++y) {
         const int row = size - 1 - y;
         for (int x = 0; x < size; ++x) {
-            const QRgb pixel = picture.pixel(x, y);
-            if (qAlpha(pixel) < 128) {
+            const int index = sixteenColourPixel(picture.pixel(x, y));
+            if (index == kMasked) {
                 mask[row * maskRowBytes + x / 8] =
                     static_cast<char>(mask[row * maskRowBytes + x / 8] | (0x80 >> (x % 8)));
                 continue;
             }
-            const int index = nearestClassicColour(pixel);
             char& byte = colours[row * colourRowBytes + x / 2];
             byte = static_cast<char>(byte | (x % 2 == 0 ? index << 4 : index));
         }
@@ -261,29 +279,111 @@ DrawnIcons drawIcons() {
     DrawnIcons icons;
     for (int size : kPngIconSizes)
         icons.pictures.emplace_back(QStringLiteral("tarvelon-%1.png").arg(size), drawButton(size));
-    icons.files.emplace_back(QStringLiteral("tarvelon.svg"), scalableButton());
-    icons.files.emplace_back(QStringLiteral("tarvelon.ico"),
-                             sixteenColourIcon(drawButton(kApplicationIconSize)));
+    icons.files.emplace_back(kScalableIconName, scalableButton());
+    icons.files.emplace_back(kApplicationIconName, sixteenColourIcon(drawButton(kApplicationIconSize)));
     return icons;
 }
 
-// The PNG files are compared by their pixels: another zlib may pack the same picture otherwise.
+// How the committed icons are held to the generator. Qt's raster engine picks its blending code
+// by CPU, so one drawing comes out a level or so of a channel apart from one machine to another
+// at antialiased edges and in translucent layers (the committed 128-pixel icon and the one drawn
+// on an AMD EPYC differ by one level of green in seven rim pixels). So a PNG passes when every
+// pixel is within kDrawingNoise levels of each channel of the drawing here, compared
+// premultiplied: unpremultiplied, a faint edge pixel turns one level into dozens. The 16-colour
+// icon passes when every pixel is what its reduction gives for some drawing within that noise.
+// A stale or hand-edited icon does not pass: a colour changed by more than the noise, a shape
+// moved or resized by a fraction of a pixel, one pixel set to what the drawing does not give.
+// The scalable picture is text written from the same numbers, the same on every machine, and
+// is compared byte for byte.
+constexpr int kDrawingNoise = 3;
+
+bool withinNoise(const QImage& kept, const QImage& drawn) {
+    if (kept.size() != drawn.size())
+        return false;
+    const QImage a = kept.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage b = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > kDrawingNoise ||
+                std::abs(qGreen(p) - qGreen(q)) > kDrawingNoise ||
+                std::abs(qBlue(p) - qBlue(q)) > kDrawingNoise ||
+                std::abs(qAlpha(p) - qAlpha(q)) > kDrawingNoise)
+                return false;
+        }
+    return true;
+}
+
+// Whether a drawing within kDrawingNoise of each premultiplied channel of drawn gives kept.
+bool explainedByNoise(QRgb drawn, int kept) {
+    const QRgb premultiplied = qPremultiply(drawn);
+    const auto near = [](int value, int offset, int limit) { return std::clamp(value + offset, 0, limit); };
+    for (int da = -kDrawingNoise; da <= kDrawingNoise; ++da) {
+        const int alpha = near(qAlpha(premultiplied), da, 255);
+        for (int dr = -kDrawingNoise; dr <= kDrawingNoise; ++dr)
+            for (int dg = -kDrawingNoise; dg <= kDrawingNoise; ++dg)
+                for (int db = -kDrawingNoise; db <= kDrawingNoise; ++db) {
+                    const QRgb variant =
+                        qRgba(near(qRed(premultiplied), dr, alpha), near(qGreen(premultiplied), dg, alpha),
+                              near(qBlue(premultiplied), db, alpha), alpha);
+                    if (sixteenColourPixel(qUnpremultiply(variant)) == kept)
+                        return true;
+                }
+    }
+    return false;
+}
+
+// The pixels of a file that sixteenColourIcon wrote for a picture of this size, row by row, as
+// sixteenColourPixel gives them; empty when the file is not of that layout.
+std::vector<int> sixteenColourPixels(const QByteArray& file, const QByteArray& layout, int size) {
+    if (file.size() != layout.size() || file.left(kIconPixelsOffset) != layout.left(kIconPixelsOffset))
+        return {};
+    const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(file[at]); };
+    const qsizetype maskOffset = kIconPixelsOffset + qsizetype(colourRowBytes(size)) * size;
+    std::vector<int> pixels;
+    for (int y = 0; y < size; ++y) {
+        const int row = size - 1 - y;
+        for (int x = 0; x < size; ++x) {
+            const bool masked = byte(maskOffset + row * maskRowBytes(size) + x / 8) & (0x80 >> (x % 8));
+            const int colours = byte(kIconPixelsOffset + row * colourRowBytes(size) + x / 2);
+            pixels.push_back(masked ? kMasked : x % 2 == 0 ? colours >> 4 : colours & 0x0f);
+        }
+    }
+    return pixels;
+}
+
+bool iconWithinNoise(const QByteArray& kept, const QByteArray& drawnFile, const QImage& drawn) {
+    const std::vector<int> keptPixels = sixteenColourPixels(kept, drawnFile, drawn.width());
+    if (keptPixels.empty())
+        return false;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const int pixel = keptPixels[static_cast<size_t>(y * drawn.width() + x)];
+            if (pixel != sixteenColourPixel(drawn.pixel(x, y)) && !explainedByNoise(drawn.pixel(x, y), pixel))
+                return false;
+        }
+    return true;
+}
+
 int checkIcons(const QDir& folder, QTextStream& errors) {
     int stale = 0;
     const DrawnIcons icons = drawIcons();
+    const auto report = [&](const QString& name) {
+        errors << folder.filePath(name) << " is not what the icon generator draws\n";
+        ++stale;
+    };
     for (const auto& [name, picture] : icons.pictures) {
         const QImage kept(folder.filePath(name));
-        if (kept.isNull() || kept.convertToFormat(QImage::Format_ARGB32) != picture) {
-            errors << folder.filePath(name) << " is not what the icon generator draws\n";
-            ++stale;
-        }
+        if (kept.isNull() || !withinNoise(kept, picture))
+            report(name);
     }
-    for (const auto& [name, contents] : icons.files) {
-        if (readFile(folder.filePath(name)) != contents) {
-            errors << folder.filePath(name) << " is not what the icon generator draws\n";
-            ++stale;
-        }
-    }
+    if (readFile(folder.filePath(kScalableIconName)) != scalableButton())
+        report(kScalableIconName);
+    const QImage application = drawButton(kApplicationIconSize);
+    if (!iconWithinNoise(readFile(folder.filePath(kApplicationIconName)), sixteenColourIcon(application),
+                         application))
+        report(kApplicationIconName);
     return stale == 0 ? 0 : 1;
 }
 

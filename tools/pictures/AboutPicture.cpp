@@ -229,12 +229,16 @@ QImage paintScene(const Pose& pose) {
 }
 } // namespace
 
-QByteArray aboutBoxPicture() {
+std::vector<QImage> aboutBoxFrames() {
     std::vector<QImage> images;
-    std::vector<PartialFrame> layout;
-    for (const Step& step : kSteps) {
+    for (const Step& step : kSteps)
         images.push_back(paintScene(step.pose));
+    return images;
+}
+
+QByteArray aboutBoxPicture() {
+    std::vector<PartialFrame> layout;
+    for (const Step& step : kSteps)
         layout.push_back(step.frame);
-    }
-    return encodePartialFrames(images, layout);
+    return encodePartialFrames(aboutBoxFrames(), layout);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <vector>
 
@@ -15,10 +16,14 @@ QByteArray redWinningPicture();    // res/034.gif
 // The About box picture: a yellow face in a brown horned helmet shouting and waving, 100 × 90,
 // 13 frames in the layout of the box.
 QByteArray aboutBoxPicture();
+std::vector<QImage> aboutBoxFrames();
 
 struct GeneratedPicture {
     QString path; // relative to the project's root
     QByteArray (*make)();
+    // The frames as drawn, before they are reduced to the file's colour table: each the whole
+    // picture as a viewer should see it at that frame. make() encodes these.
+    std::vector<QImage> (*draw)();
 };
 
 // Every picture the generator writes, in the order it writes them.

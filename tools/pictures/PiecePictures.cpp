@@ -205,39 +205,48 @@ template <class Paint> std::vector<QImage> frames(Paint paint) {
         result.push_back(paint(static_cast<double>(k) / kFrameCount));
     return result;
 }
+
+std::vector<QImage> yellowPieceFrames() {
+    return frames([](double phase) { return paintPiece(kYellow, phase); });
+}
+std::vector<QImage> redPieceFrames() {
+    return frames([](double phase) { return paintPiece(kRed, phase); });
+}
+std::vector<QImage> yellowWinningFrames() {
+    return frames([](double phase) {
+        return paintWinningPiece(kYellow, QColor(0xff, 0x96, 0x30), QColor(0xc8, 0x4a, 0x10), phase);
+    });
+}
+std::vector<QImage> redWinningFrames() {
+    return frames([](double phase) {
+        return paintWinningPiece(kRed, QColor(0xff, 0xb0, 0x90), QColor(0xff, 0xec, 0xb0), phase);
+    });
+}
 } // namespace
 
 QByteArray yellowPiecePicture() {
-    return encodeAnimation(frames([](double phase) { return paintPiece(kYellow, phase); }), kPieceDelay);
+    return encodeAnimation(yellowPieceFrames(), kPieceDelay);
 }
 
 QByteArray redPiecePicture() {
-    return encodeAnimation(frames([](double phase) { return paintPiece(kRed, phase); }), kPieceDelay);
+    return encodeAnimation(redPieceFrames(), kPieceDelay);
 }
 
 QByteArray yellowWinningPicture() {
-    return encodeAnimation(frames([](double phase) {
-                               return paintWinningPiece(kYellow, QColor(0xff, 0x96, 0x30),
-                                                        QColor(0xc8, 0x4a, 0x10), phase);
-                           }),
-                           kWinningDelay);
+    return encodeAnimation(yellowWinningFrames(), kWinningDelay);
 }
 
 QByteArray redWinningPicture() {
-    return encodeAnimation(frames([](double phase) {
-                               return paintWinningPiece(kRed, QColor(0xff, 0xb0, 0x90),
-                                                        QColor(0xff, 0xec, 0xb0), phase);
-                           }),
-                           kWinningDelay);
+    return encodeAnimation(redWinningFrames(), kWinningDelay);
 }
 
 const std::vector<GeneratedPicture>& generatedPictures() {
     static const std::vector<GeneratedPicture> pictures = {
-        {QStringLiteral("res/003.gif"), &yellowPiecePicture},
-        {QStringLiteral("res/032.gif"), &redPiecePicture},
-        {QStringLiteral("res/076.gif"), &yellowWinningPicture},
-        {QStringLiteral("res/034.gif"), &redWinningPicture},
-        {QStringLiteral("ui/about.gif"), &aboutBoxPicture},
+        {QStringLiteral("res/003.gif"), &yellowPiecePicture, &yellowPieceFrames},
+        {QStringLiteral("res/032.gif"), &redPiecePicture, &redPieceFrames},
+        {QStringLiteral("res/076.gif"), &yellowWinningPicture, &yellowWinningFrames},
+        {QStringLiteral("res/034.gif"), &redWinningPicture, &redWinningFrames},
+        {QStringLiteral("ui/about.gif"), &aboutBoxPicture, &aboutBoxFrames},
     };
     return pictures;
 }
