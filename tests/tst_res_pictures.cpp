@@ -125,6 +125,8 @@ class PicturesTest : public QObject {
 private slots:
     void committedPictureMatchesTheGenerator_data();
     void committedPictureMatchesTheGenerator();
+    void partialFramesLeaveNothingStale_data();
+    void partialFramesLeaveNothingStale();
     void cellPictureIsASmallAnimationThatFitsACell_data();
     void cellPictureIsASmallAnimationThatFitsACell();
     void winningPictureStandsOutFromThePiece_data();
@@ -191,6 +193,42 @@ void PicturesTest::committedPictureMatchesTheGenerator() {
                                                             QString::number(y), QColor(expected).name()))));
                 }
         }
+    }
+}
+
+void PicturesTest::partialFramesLeaveNothingStale_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("generated");
+    QTest::addColumn<std::vector<QImage>>("drawn");
+    for (const GeneratedPicture& picture : generatedPictures())
+        QTest::addRow("%s", qPrintable(picture.path)) << picture.path << picture.make() << picture.draw();
+}
+
+void PicturesTest::partialFramesLeaveNothingStale() {
+    // A frame repaints only its rectangle; whatever the drawing changes outside it would stay as
+    // the frames before left it, as a pixel of the hand did beside the About box's waving frame.
+    QFETCH(QString, path);
+    QFETCH(QByteArray, generated);
+    QFETCH(std::vector<QImage>, drawn);
+    const std::vector<QImage> shown = drawnAsShown(drawn, generated);
+    QCOMPARE(shown.size(), drawn.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const QImage frame = drawn[k].convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb want = frame.pixel(x, y);
+                const QRgb got = shown[k].pixel(x, y);
+                const int apart =
+                    std::max({std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                              std::abs(qBlue(want) - qBlue(got))});
+                if (apart > kDrawingNoise)
+                    QFAIL(qPrintable(QStringLiteral("%1: frame %2 leaves (%3, %4) as %5, drawn %6")
+                                         .arg(path)
+                                         .arg(k)
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(QColor(got).name(), QColor(want).name())));
+            }
     }
 }
 

@@ -60,7 +60,7 @@ void AboutPictureTest::frameMatchesTheTable_data() {
     QTest::addRow("8") << 8 << whole << 0;
     QTest::addRow("9") << 9 << whole << 50;
     QTest::addRow("10: the mouth") << 10 << QRect(40, 32, 39, 52) << 10;
-    QTest::addRow("11: the hand") << 11 << QRect(56, 2, 42, 52) << 50;
+    QTest::addRow("11: the hand") << 11 << QRect(56, 2, 42, 53) << 50;
     QTest::addRow("12") << 12 << QRect(1, 0, 94, 90) << 50;
 }
 
