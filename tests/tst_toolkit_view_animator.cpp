@@ -2,9 +2,11 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "RxGIFAnimator.h"
+#include "support/FirstShowing.h"
 #include "support/GifFixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -109,6 +111,9 @@ private slots:
     void transparentPixelsShowThePanel();
     void framesStepAtClampedDelays();
     void onePictureFrameStaysStill();
+    void loadKeepsTheRunningPeriod();
+    void pictureTakenBeforeTheWindowExistsStartsAtItsShowing_data();
+    void pictureTakenBeforeTheWindowExistsStartsAtItsShowing();
     void stepping_data();
     void stepping();
     void everyStepReachesTheScreenWhole_data();
@@ -221,6 +226,54 @@ void ViewAnimatorTest::onePictureFrameStaysStill() {
     host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
     QVERIFY(host.view->FrameTimer().isActive());
     QCOMPARE(host.view->FrameTimer().interval(), 300);
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+}
+
+void ViewAnimatorTest::loadKeepsTheRunningPeriod() {
+    // Guards against a load that restarts a running timer, or leaves it at the old interval: the
+    // period under way ends when it would have, and frame 0's delay applies from the next one.
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.view->FrameTimer().isActive());
+    QElapsedTimer clock;
+    clock.start();
+    const int before = host.view->FrameTimer().remainingTime();
+    host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
+    const int after = host.view->FrameTimer().remainingTime();
+    const int elapsed = int(clock.elapsed());
+    QCOMPARE(host.view->FrameTimer().interval(), 300);
+    QVERIFY2(after <= before && after >= before - elapsed - 1,
+             qPrintable(QStringLiteral("%1 ms left before the load, %2 after, %3 ms apart")
+                            .arg(before)
+                            .arg(after)
+                            .arg(elapsed)));
+}
+
+void ViewAnimatorTest::pictureTakenBeforeTheWindowExistsStartsAtItsShowing_data() {
+    QTest::addColumn<bool>("afterAStep");
+    QTest::addRow("shown before its timer's first step") << false;
+    QTest::addRow("shown after a step found no window") << true;
+}
+
+void ViewAnimatorTest::pictureTakenBeforeTheWindowExistsStartsAtItsShowing() {
+    // Guards against a first frame that stays up to the empty timer's second at the window's
+    // first showing, or for less than its own delay (as the About picture at start-up).
+    QFETCH(bool, afterAStep);
+    Host host;
+    host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
+    if (afterAStep) // with no window to step for, the timer rests
+        QTRY_VERIFY_WITH_TIMEOUT(!host.view->FrameTimer().isActive(), 5000);
+    QCOMPARE(host.view->CurrentFrame(), 0);
+    FirstShowing showing(host.view, &host.window);
+    QVERIFY(host.show());
+    QVERIFY(showing.seen);
+    QCOMPARE(showing.frame, 0);
+    QCOMPARE(showing.intervalMs, 300);
+    // 300 ms from the showing, and at most one step of the timers' grid of 50 ms later.
+    QVERIFY2(showing.firstFrameStaysMs() >= 299 && showing.remainingMs <= 350,
+             qPrintable(QStringLiteral("%1 ms after the showing, %2 ms left")
+                            .arg(showing.elapsedMs)
+                            .arg(showing.remainingMs)));
     QTRY_COMPARE(host.view->CurrentFrame(), 1);
 }
 
