@@ -389,50 +389,76 @@ void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
     views[2]->Image().LoadFromData(gif); // out of step with the first two
     const QRgb windowColour = views[0]->palette().color(QPalette::Base).rgb();
     std::vector<std::set<int>> framesSeen(views.size()); // so that the views are seen stepping
-    for (int round = 0; round < 60; ++round) {
-        if (round == 15)
-            views[0]->Image().LoadFromData(other);
-        if (round == 25)
-            views[1]->Image().Clear();
-        if (round == 30)
-            views[3]->Image().LoadFromData(gif);
-        if (round == 40)
-            views[1]->Image().LoadFromData(gif);
-        if (round == 45 || round == 50) {
-            delete views[round == 45 ? 2 : 1];
-            views[round == 45 ? 2 : 1] = nullptr;
+    std::vector<int> lastFrame(views.size(), -1), stepsSeen(views.size(), 0);
+    // Checks what every view shows, round after round, until each view that shows a picture has
+    // been seen stepping twice more. Counted in steps, not in rounds of the clock: a view that
+    // was empty steps first at its empty timer's pace (once a second, a load does not restart
+    // it), which no number of rounds reaches on every machine.
+    int round = 0;
+    const auto checkUntilEachSteppedTwice = [&](const char* after) {
+        const std::vector<int> from = stepsSeen;
+        QElapsedTimer waited;
+        waited.start();
+        for (;; ++round) {
+            bool allStepped = true;
+            for (std::size_t n = 0; n < views.size(); ++n) {
+                TRxGIFAnimator* view = views[n];
+                if (!view || view->Image().Empty())
+                    continue;
+                const int frame = view->CurrentFrame();
+                if (lastFrame[n] >= 0 && frame != lastFrame[n])
+                    ++stepsSeen[n];
+                lastFrame[n] = frame;
+                framesSeen[n].insert(frame);
+                allStepped = allStepped && stepsSeen[n] >= from[n] + 2;
+                const QImage shown = view->grab().toImage();
+                GifCanvas expected;
+                composeFrame(view->Image().Picture(), frame, {0, 0, 20, 10}, windowColour, expected);
+                const int left = view->x() < 0 ? -view->x() : 0;
+                for (int y = 0; y < 10; ++y)
+                    for (int x = left; x < 20; ++x)
+                        if (shown.pixel(x, y) != expected.pixel(x, y))
+                            return QStringLiteral("view %1, frame %2 at (%3, %4), round %5 after %6")
+                                .arg(n)
+                                .arg(frame)
+                                .arg(x)
+                                .arg(y)
+                                .arg(round)
+                                .arg(QLatin1String(after));
+            }
+            if (allStepped)
+                return QString();
+            if (waited.elapsed() > 20000)
+                return QStringLiteral("not every view stepped twice after %1").arg(QLatin1String(after));
+            QTest::qWait(20);
         }
-        for (std::size_t n = 0; n < views.size(); ++n) {
-            TRxGIFAnimator* view = views[n];
-            if (!view || view->Image().Empty())
-                continue;
-            const int frame = view->CurrentFrame();
-            framesSeen[n].insert(frame);
-            const QImage shown = view->grab().toImage();
-            GifCanvas expected;
-            composeFrame(view->Image().Picture(), frame, {0, 0, 20, 10}, windowColour, expected);
-            const int left = view->x() < 0 ? -view->x() : 0;
-            for (int y = 0; y < 10; ++y)
-                for (int x = left; x < 20; ++x)
-                    QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y),
-                             qPrintable(QStringLiteral("view %1, frame %2 at (%3, %4), round %5")
-                                            .arg(n)
-                                            .arg(frame)
-                                            .arg(x)
-                                            .arg(y)
-                                            .arg(round)));
-        }
-        QTest::qWait(20);
+    };
+    const auto forget = [&](std::size_t n) { lastFrame[n] = -1; }; // a new picture, no step
+    QString fault = checkUntilEachSteppedTwice("view 2's load");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[0]->Image().LoadFromData(other); // the view that composed for the others
+    forget(0);
+    fault = checkUntilEachSteppedTwice("view 0 took another picture");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[1]->Image().Clear();
+    forget(1);
+    fault = checkUntilEachSteppedTwice("view 1 was emptied");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[3]->Image().LoadFromData(gif); // empty until now
+    fault = checkUntilEachSteppedTwice("view 3's load");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[1]->Image().LoadFromData(gif);
+    fault = checkUntilEachSteppedTwice("view 1's second load");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    for (const std::size_t gone : {std::size_t(2), std::size_t(1)}) {
+        delete views[gone];
+        views[gone] = nullptr;
+        fault = checkUntilEachSteppedTwice(gone == 2 ? "view 2 was destroyed" : "view 1 was destroyed");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
-    for (std::size_t n = 0; n < views.size(); ++n) {
-        // A view that was empty steps first at its empty timer's pace (once a second, a load
-        // does not restart it), which the rounds after view 3's load need not reach.
-        if (views[n] && framesSeen[n].size() == 1)
-            QTRY_VERIFY_WITH_TIMEOUT(views[n]->CurrentFrame() != *framesSeen[n].begin(), 3000);
-        else
-            QVERIFY2(framesSeen[n].size() >= 2,
-                     qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
-    }
+    for (std::size_t n = 0; n < views.size(); ++n)
+        QVERIFY2(framesSeen[n].size() >= 2,
+                 qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
 }
 
 void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
