@@ -11,8 +11,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace gif_fixtures;
@@ -120,6 +124,7 @@ private slots:
     void everyStepReachesTheScreenWhole();
     void equalPicturesComposedOnceShowEachViewsOwnFrame();
     void viewsDueTogetherStepInOneWakeUp();
+    void stepsAfterAStallGoOnFromItsEnd();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
     void failedOpenKeepsPictureSizeAndFrame();
@@ -491,6 +496,38 @@ void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
     QCOMPARE(slowStepsAlone, 0);
     QVERIFY2(fastSteps >= 2 * (slowSteps - 1) - 1,
              qPrintable(QStringLiteral("%1 fast steps to %2 slow ones").arg(fastSteps).arg(slowSteps)));
+}
+
+void ViewAnimatorTest::stepsAfterAStallGoOnFromItsEnd() {
+    // Guards against frame timers that, after a handler kept the loop busy for many periods, step
+    // in a burst to make up the steps they missed: the first step after the stall comes at once,
+    // and each later one at least a period after the one before, counted from the stall's end.
+    // Read on the timers' own clock inside the steps, so a slow machine only makes them later.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> steps;
+    TRxTimer timer([&] { steps.push_back(Clock::now()); });
+    timer.start(50);
+    QTRY_VERIFY(steps.size() >= 2);
+    std::optional<Clock::time_point> stallEnd;
+    QTimer::singleShot(0, [&] {
+        QThread::msleep(600); // a dozen periods
+        stallEnd = Clock::now();
+    });
+    const auto firstAfterStall = [&] {
+        return std::size_t(std::find_if(steps.begin(), steps.end(),
+                                        [&](Clock::time_point at) { return stallEnd && at >= *stallEnd; }) -
+                           steps.begin());
+    };
+    QTRY_VERIFY(stallEnd && steps.size() >= firstAfterStall() + 4);
+    const std::size_t first = firstAfterStall();
+    for (std::size_t n = 1; n < 4; ++n) {
+        const auto after =
+            std::chrono::duration_cast<std::chrono::microseconds>(steps[first + n] - *stallEnd);
+        QVERIFY2(after >= std::chrono::milliseconds(50 * int(n)),
+                 qPrintable(QStringLiteral("step %1 after the stall came %2 µs after its end")
+                                .arg(n)
+                                .arg(after.count())));
+    }
 }
 
 void ViewAnimatorTest::singleRunLoopCountStillLoops() {
