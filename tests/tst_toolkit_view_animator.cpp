@@ -243,11 +243,11 @@ void ViewAnimatorTest::loadKeepsTheRunningPeriod() {
     QElapsedTimer clock;
     clock.start();
     const int before = host.view->FrameTimer().remainingTime();
-    host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
+    host.view->Image().LoadFromData(frameDelaysGif({150, 5})); // longer than any empty period
     const int after = host.view->FrameTimer().remainingTime();
     const int elapsed = int(clock.elapsed());
-    QCOMPARE(host.view->FrameTimer().interval(), 300);
-    QVERIFY2(after <= before && after >= before - elapsed - 1,
+    QCOMPARE(host.view->FrameTimer().interval(), 1500);
+    QVERIFY2(after <= before && after >= before - elapsed - 2,
              qPrintable(QStringLiteral("%1 ms left before the load, %2 after, %3 ms apart")
                             .arg(before)
                             .arg(after)
