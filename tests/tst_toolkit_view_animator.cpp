@@ -206,18 +206,24 @@ void ViewAnimatorTest::transparentPixelsShowThePanel() {
 }
 
 void ViewAnimatorTest::framesStepAtClampedDelays() {
-    // Each frame stays up for its own delay, clamped to 50 … 10000 ms.
+    // Each frame stays up for its own delay, clamped to 50 … 10000 ms. Every step is seen, however
+    // slow the machine: a watcher runs once in every round of the loop, and a round takes at most
+    // one step of a view, so a frame of 50 ms cannot slip by between two looks.
     Host host;
     QVERIFY(host.show());
     QCOMPARE(host.view->FrameTimer().interval(), 1000); // until the first picture
     host.view->Image().LoadFromData(frameDelaysGif({1500, 1, 12}));
     QCOMPARE(host.view->CurrentFrame(), 0);
-    QTRY_COMPARE(host.view->CurrentFrame(), 1);
-    QCOMPARE(host.view->FrameTimer().interval(), 50);
-    QTRY_COMPARE(host.view->CurrentFrame(), 2);
-    QCOMPARE(host.view->FrameTimer().interval(), 120);
-    QTRY_COMPARE(host.view->CurrentFrame(), 0);
-    QCOMPARE(host.view->FrameTimer().interval(), 10000);
+    std::vector<std::pair<int, int>> steps; // the frame stepped to and the timer's interval then
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        if (host.view->CurrentFrame() != (steps.empty() ? 0 : steps.back().first))
+            steps.emplace_back(host.view->CurrentFrame(), host.view->FrameTimer().interval());
+    });
+    watcher.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.size() >= 3, 10000);
+    watcher.stop();
+    QCOMPARE(steps, (std::vector<std::pair<int, int>>{{1, 50}, {2, 120}, {0, 10000}}));
     QVERIFY(host.view->FrameTimer().isActive());
 }
 
