@@ -44,6 +44,7 @@ private slots:
     void firstFramesTransparentColourIsNotDrawn();
     void framePartlyOutsideTheScreen();
     void clipAreaMatchesTheWholeScreen();
+    void growingDecodeAreaDecodesTheFramesAgain();
     void keptFrameIsReusedOnlyWhenAllowed();
     void composerGivesTheFreshPixels_data();
     void composerGivesTheFreshPixels();
@@ -190,6 +191,38 @@ void GifComposeTest::clipAreaMatchesTheWholeScreen() {
         for (int y = 1; y < 4; ++y)
             for (int x = 2; x < 6; ++x)
                 QCOMPARE(part.pixel(x, y), whole.pixel(x, y));
+    }
+}
+
+void GifComposeTest::growingDecodeAreaDecodesTheFramesAgain() {
+    // Guards against frames decoded for a smaller decode area being read as if they covered the
+    // grown one: rows taken at the wrong stride and, past the end of the decoded pixels, a heap
+    // overflow. A 200 × 200 picture decoded for the 100 × 100 part a view shows, then all of it.
+    std::vector<GifWriterFrame> frames;
+    for (int n = 0; n < 2; ++n) {
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                pixels.push_back(std::uint8_t((x + y * (n + 1)) % 4));
+        frames.push_back(frameOf(0, 0, 200, 200, pixels));
+    }
+    const GifWriterPicture picture = pictureOf(200, 200, frames);
+    GifPicture part;
+    part.decodeAreaFor = [](int, int) { return GifRect{0, 0, 100, 100}; };
+    part.load(writeGif(picture));
+    GifComposer composer;
+    for (int frame = 0; frame < 2; ++frame)
+        composer.compose(part, frame, {0, 0, 100, 100}, kWindow);
+    QVERIFY(part.isFrameDecoded(0) && part.isFrameDecoded(1));
+    part.setDecodeArea({0, 0, 200, 200});
+    QCOMPARE(part.decodeArea(), (GifRect{0, 0, 200, 200}));
+    const GifPicture whole = load(picture);
+    for (int frame = 0; frame < 2; ++frame) {
+        const auto expected = composed(whole, frame).pixels;
+        QVERIFY2(composer.compose(part, frame, {0, 0, 200, 200}, kWindow).pixels == expected,
+                 qPrintable(QStringLiteral("frame %1 from the composer").arg(frame)));
+        QVERIFY2(composed(part, frame).pixels == expected,
+                 qPrintable(QStringLiteral("frame %1 composed afresh").arg(frame)));
     }
 }
 

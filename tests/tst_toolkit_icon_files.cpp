@@ -27,6 +27,8 @@ class IconFilesTest : public QObject {
 private slots:
     void initTestCase();
     void sizesAreKnownBeforeTheFilesAreRead();
+    void sizeChosenAsTheIconReadFromTheFiles_data();
+    void sizeChosenAsTheIconReadFromTheFiles();
     void windowShownBeforeTheLoopGetsThePixelsOnceItRuns();
 
 private:
@@ -53,6 +55,42 @@ void IconFilesTest::sizesAreKnownBeforeTheFilesAreRead() {
     QCOMPARE(icon.actualSize(QSize(16, 16)), QSize(16, 16));
     QCOMPARE(icon.actualSize(QSize(64, 64)), QSize(32, 32));
     QVERIFY(iconFromFiles({}).isNull());
+}
+
+void IconFilesTest::sizeChosenAsTheIconReadFromTheFiles_data() {
+    QTest::addColumn<QList<QSize>>("images");
+    QTest::addColumn<QSize>("asked");
+    const QList<QSize> program{{16, 16}, {32, 32}, {48, 48}, {128, 128}};
+    // Images of other shapes tell which image was chosen: scaled down, each keeps its own.
+    const QList<QSize> shapes{{64, 32}, {32, 64}, {40, 40}, {16, 16}};
+    for (const QSize asked : {QSize(8, 8), QSize(24, 24), QSize(48, 48), QSize(100, 100), QSize(200, 200),
+                              QSize(40, 20), QSize(20, 40)})
+        QTest::addRow("the program's, %dx%d", asked.width(), asked.height()) << program << asked;
+    for (const QSize asked : {QSize(16, 16), QSize(20, 20), QSize(40, 40), QSize(48, 48), QSize(64, 32),
+                              QSize(32, 64), QSize(60, 20), QSize(50, 40), QSize(100, 100)})
+        QTest::addRow("other shapes, %dx%d", asked.width(), asked.height()) << shapes << asked;
+}
+
+void IconFilesTest::sizeChosenAsTheIconReadFromTheFiles() {
+    // Guards against an icon that, before its files are read, gives another size than it gives
+    // once they are: the window system would lay out a title bar or task bar entry for one image
+    // and get another.
+    QFETCH(QList<QSize>, images);
+    QFETCH(QSize, asked);
+    QTemporaryDir folder;
+    std::vector<std::pair<QString, QSize>> files;
+    QIcon read;
+    for (const QSize& size : images) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        const QString path =
+            folder.filePath(QStringLiteral("%1x%2.png").arg(size.width()).arg(size.height()));
+        QVERIFY(image.save(path));
+        files.emplace_back(path, size);
+        read.addFile(path, size);
+    }
+    const QIcon icon = iconFromFiles(files);
+    QCOMPARE(icon.actualSize(asked), read.actualSize(asked));
 }
 
 void IconFilesTest::windowShownBeforeTheLoopGetsThePixelsOnceItRuns() {

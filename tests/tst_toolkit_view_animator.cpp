@@ -2,15 +2,21 @@
 #include "Dialogs.h"
 #include "Exceptions.h"
 #include "RxGIFAnimator.h"
+#include "support/FirstShowing.h"
 #include "support/GifFixtures.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace gif_fixtures;
@@ -109,12 +115,16 @@ private slots:
     void transparentPixelsShowThePanel();
     void framesStepAtClampedDelays();
     void onePictureFrameStaysStill();
+    void loadKeepsTheRunningPeriod();
+    void pictureTakenBeforeTheWindowExistsStartsAtItsShowing_data();
+    void pictureTakenBeforeTheWindowExistsStartsAtItsShowing();
     void stepping_data();
     void stepping();
     void everyStepReachesTheScreenWhole_data();
     void everyStepReachesTheScreenWhole();
     void equalPicturesComposedOnceShowEachViewsOwnFrame();
     void viewsDueTogetherStepInOneWakeUp();
+    void stepsAfterAStallGoOnFromItsEnd();
     void singleRunLoopCountStillLoops();
     void animatesUnderAModalDialog();
     void failedOpenKeepsPictureSizeAndFrame();
@@ -196,18 +206,24 @@ void ViewAnimatorTest::transparentPixelsShowThePanel() {
 }
 
 void ViewAnimatorTest::framesStepAtClampedDelays() {
-    // Each frame stays up for its own delay, clamped to 50 … 10000 ms.
+    // Each frame stays up for its own delay, clamped to 50 … 10000 ms. Every step is seen, however
+    // slow the machine: a watcher runs once in every round of the loop, and a round takes at most
+    // one step of a view, so a frame of 50 ms cannot slip by between two looks.
     Host host;
     QVERIFY(host.show());
     QCOMPARE(host.view->FrameTimer().interval(), 1000); // until the first picture
     host.view->Image().LoadFromData(frameDelaysGif({1500, 1, 12}));
     QCOMPARE(host.view->CurrentFrame(), 0);
-    QTRY_COMPARE(host.view->CurrentFrame(), 1);
-    QCOMPARE(host.view->FrameTimer().interval(), 50);
-    QTRY_COMPARE(host.view->CurrentFrame(), 2);
-    QCOMPARE(host.view->FrameTimer().interval(), 120);
-    QTRY_COMPARE(host.view->CurrentFrame(), 0);
-    QCOMPARE(host.view->FrameTimer().interval(), 10000);
+    std::vector<std::pair<int, int>> steps; // the frame stepped to and the timer's interval then
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, [&] {
+        if (host.view->CurrentFrame() != (steps.empty() ? 0 : steps.back().first))
+            steps.emplace_back(host.view->CurrentFrame(), host.view->FrameTimer().interval());
+    });
+    watcher.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.size() >= 3, 10000);
+    watcher.stop();
+    QCOMPARE(steps, (std::vector<std::pair<int, int>>{{1, 50}, {2, 120}, {0, 10000}}));
     QVERIFY(host.view->FrameTimer().isActive());
 }
 
@@ -221,6 +237,54 @@ void ViewAnimatorTest::onePictureFrameStaysStill() {
     host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
     QVERIFY(host.view->FrameTimer().isActive());
     QCOMPARE(host.view->FrameTimer().interval(), 300);
+    QTRY_COMPARE(host.view->CurrentFrame(), 1);
+}
+
+void ViewAnimatorTest::loadKeepsTheRunningPeriod() {
+    // Guards against a load that restarts a running timer, or leaves it at the old interval: the
+    // period under way ends when it would have, and frame 0's delay applies from the next one.
+    Host host;
+    QVERIFY(host.show());
+    QVERIFY(host.view->FrameTimer().isActive());
+    QElapsedTimer clock;
+    clock.start();
+    const int before = host.view->FrameTimer().remainingTime();
+    host.view->Image().LoadFromData(frameDelaysGif({150, 5})); // longer than any empty period
+    const int after = host.view->FrameTimer().remainingTime();
+    const int elapsed = int(clock.elapsed());
+    QCOMPARE(host.view->FrameTimer().interval(), 1500);
+    QVERIFY2(after <= before && after >= before - elapsed - 2,
+             qPrintable(QStringLiteral("%1 ms left before the load, %2 after, %3 ms apart")
+                            .arg(before)
+                            .arg(after)
+                            .arg(elapsed)));
+}
+
+void ViewAnimatorTest::pictureTakenBeforeTheWindowExistsStartsAtItsShowing_data() {
+    QTest::addColumn<bool>("afterAStep");
+    QTest::addRow("shown before its timer's first step") << false;
+    QTest::addRow("shown after a step found no window") << true;
+}
+
+void ViewAnimatorTest::pictureTakenBeforeTheWindowExistsStartsAtItsShowing() {
+    // Guards against a first frame that stays up to the empty timer's second at the window's
+    // first showing, or for less than its own delay (as the About picture at start-up).
+    QFETCH(bool, afterAStep);
+    Host host;
+    host.view->Image().LoadFromData(frameDelaysGif({30, 5}));
+    if (afterAStep) // with no window to step for, the timer rests
+        QTRY_VERIFY_WITH_TIMEOUT(!host.view->FrameTimer().isActive(), 5000);
+    QCOMPARE(host.view->CurrentFrame(), 0);
+    FirstShowing showing(host.view, &host.window);
+    QVERIFY(host.show());
+    QVERIFY(showing.seen);
+    QCOMPARE(showing.frame, 0);
+    QCOMPARE(showing.intervalMs, 300);
+    // 300 ms from the showing, and at most one step of the timers' grid of 50 ms later.
+    QVERIFY2(showing.firstFrameStaysMs() >= 299 && showing.remainingMs <= 350,
+             qPrintable(QStringLiteral("%1 ms after the showing, %2 ms left")
+                            .arg(showing.elapsedMs)
+                            .arg(showing.remainingMs)));
     QTRY_COMPARE(host.view->CurrentFrame(), 1);
 }
 
@@ -336,50 +400,76 @@ void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
     views[2]->Image().LoadFromData(gif); // out of step with the first two
     const QRgb windowColour = views[0]->palette().color(QPalette::Base).rgb();
     std::vector<std::set<int>> framesSeen(views.size()); // so that the views are seen stepping
-    for (int round = 0; round < 60; ++round) {
-        if (round == 15)
-            views[0]->Image().LoadFromData(other);
-        if (round == 25)
-            views[1]->Image().Clear();
-        if (round == 30)
-            views[3]->Image().LoadFromData(gif);
-        if (round == 40)
-            views[1]->Image().LoadFromData(gif);
-        if (round == 45 || round == 50) {
-            delete views[round == 45 ? 2 : 1];
-            views[round == 45 ? 2 : 1] = nullptr;
+    std::vector<int> lastFrame(views.size(), -1), stepsSeen(views.size(), 0);
+    // Checks what every view shows, round after round, until each view that shows a picture has
+    // been seen stepping twice more. Counted in steps, not in rounds of the clock: a view that
+    // was empty steps first at its empty timer's pace (once a second, a load does not restart
+    // it), which no number of rounds reaches on every machine.
+    int round = 0;
+    const auto checkUntilEachSteppedTwice = [&](const char* after) {
+        const std::vector<int> from = stepsSeen;
+        QElapsedTimer waited;
+        waited.start();
+        for (;; ++round) {
+            bool allStepped = true;
+            for (std::size_t n = 0; n < views.size(); ++n) {
+                TRxGIFAnimator* view = views[n];
+                if (!view || view->Image().Empty())
+                    continue;
+                const int frame = view->CurrentFrame();
+                if (lastFrame[n] >= 0 && frame != lastFrame[n])
+                    ++stepsSeen[n];
+                lastFrame[n] = frame;
+                framesSeen[n].insert(frame);
+                allStepped = allStepped && stepsSeen[n] >= from[n] + 2;
+                const QImage shown = view->grab().toImage();
+                GifCanvas expected;
+                composeFrame(view->Image().Picture(), frame, {0, 0, 20, 10}, windowColour, expected);
+                const int left = view->x() < 0 ? -view->x() : 0;
+                for (int y = 0; y < 10; ++y)
+                    for (int x = left; x < 20; ++x)
+                        if (shown.pixel(x, y) != expected.pixel(x, y))
+                            return QStringLiteral("view %1, frame %2 at (%3, %4), round %5 after %6")
+                                .arg(n)
+                                .arg(frame)
+                                .arg(x)
+                                .arg(y)
+                                .arg(round)
+                                .arg(QLatin1String(after));
+            }
+            if (allStepped)
+                return QString();
+            if (waited.elapsed() > 20000)
+                return QStringLiteral("not every view stepped twice after %1").arg(QLatin1String(after));
+            QTest::qWait(20);
         }
-        for (std::size_t n = 0; n < views.size(); ++n) {
-            TRxGIFAnimator* view = views[n];
-            if (!view || view->Image().Empty())
-                continue;
-            const int frame = view->CurrentFrame();
-            framesSeen[n].insert(frame);
-            const QImage shown = view->grab().toImage();
-            GifCanvas expected;
-            composeFrame(view->Image().Picture(), frame, {0, 0, 20, 10}, windowColour, expected);
-            const int left = view->x() < 0 ? -view->x() : 0;
-            for (int y = 0; y < 10; ++y)
-                for (int x = left; x < 20; ++x)
-                    QVERIFY2(shown.pixel(x, y) == expected.pixel(x, y),
-                             qPrintable(QStringLiteral("view %1, frame %2 at (%3, %4), round %5")
-                                            .arg(n)
-                                            .arg(frame)
-                                            .arg(x)
-                                            .arg(y)
-                                            .arg(round)));
-        }
-        QTest::qWait(20);
+    };
+    const auto forget = [&](std::size_t n) { lastFrame[n] = -1; }; // a new picture, no step
+    QString fault = checkUntilEachSteppedTwice("view 2's load");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[0]->Image().LoadFromData(other); // the view that composed for the others
+    forget(0);
+    fault = checkUntilEachSteppedTwice("view 0 took another picture");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[1]->Image().Clear();
+    forget(1);
+    fault = checkUntilEachSteppedTwice("view 1 was emptied");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[3]->Image().LoadFromData(gif); // empty until now
+    fault = checkUntilEachSteppedTwice("view 3's load");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    views[1]->Image().LoadFromData(gif);
+    fault = checkUntilEachSteppedTwice("view 1's second load");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    for (const std::size_t gone : {std::size_t(2), std::size_t(1)}) {
+        delete views[gone];
+        views[gone] = nullptr;
+        fault = checkUntilEachSteppedTwice(gone == 2 ? "view 2 was destroyed" : "view 1 was destroyed");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
-    for (std::size_t n = 0; n < views.size(); ++n) {
-        // A view that was empty steps first at its empty timer's pace (once a second, a load
-        // does not restart it), which the rounds after view 3's load need not reach.
-        if (views[n] && framesSeen[n].size() == 1)
-            QTRY_VERIFY_WITH_TIMEOUT(views[n]->CurrentFrame() != *framesSeen[n].begin(), 3000);
-        else
-            QVERIFY2(framesSeen[n].size() >= 2,
-                     qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
-    }
+    for (std::size_t n = 0; n < views.size(); ++n)
+        QVERIFY2(framesSeen[n].size() >= 2,
+                 qPrintable(QStringLiteral("view %1 showed %2 frames").arg(n).arg(framesSeen[n].size())));
 }
 
 void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
@@ -412,6 +502,38 @@ void ViewAnimatorTest::viewsDueTogetherStepInOneWakeUp() {
     QCOMPARE(slowStepsAlone, 0);
     QVERIFY2(fastSteps >= 2 * (slowSteps - 1) - 1,
              qPrintable(QStringLiteral("%1 fast steps to %2 slow ones").arg(fastSteps).arg(slowSteps)));
+}
+
+void ViewAnimatorTest::stepsAfterAStallGoOnFromItsEnd() {
+    // Guards against frame timers that, after a handler kept the loop busy for many periods, step
+    // in a burst to make up the steps they missed: the first step after the stall comes at once,
+    // and each later one at least a period after the one before, counted from the stall's end.
+    // Read on the timers' own clock inside the steps, so a slow machine only makes them later.
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> steps;
+    TRxTimer timer([&] { steps.push_back(Clock::now()); });
+    timer.start(50);
+    QTRY_VERIFY(steps.size() >= 2);
+    std::optional<Clock::time_point> stallEnd;
+    QTimer::singleShot(0, [&] {
+        QThread::msleep(600); // a dozen periods
+        stallEnd = Clock::now();
+    });
+    const auto firstAfterStall = [&] {
+        return std::size_t(std::find_if(steps.begin(), steps.end(),
+                                        [&](Clock::time_point at) { return stallEnd && at >= *stallEnd; }) -
+                           steps.begin());
+    };
+    QTRY_VERIFY(stallEnd && steps.size() >= firstAfterStall() + 4);
+    const std::size_t first = firstAfterStall();
+    for (std::size_t n = 1; n < 4; ++n) {
+        const auto after =
+            std::chrono::duration_cast<std::chrono::microseconds>(steps[first + n] - *stallEnd);
+        QVERIFY2(after >= std::chrono::milliseconds(50 * int(n)),
+                 qPrintable(QStringLiteral("step %1 after the stall came %2 µs after its end")
+                                .arg(n)
+                                .arg(after.count())));
+    }
 }
 
 void ViewAnimatorTest::singleRunLoopCountStillLoops() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/FirstShowing.h"
 #include "support/GameFixture.h"
 
 #include <QApplication>
@@ -381,13 +382,24 @@ void AboutBoxTest::pictureStartsAtTheFirstShowingAndIsNeverRestarted() {
     QCOMPARE(picture->CurrentFrame(), 0);
     const std::uint64_t loaded = picture->Image().Picture().generation();
 
-    bool stepped = false;
+    // The first frame stays for its own delay from the first showing, not until the step of a
+    // timer that ran before the box existed.
+    FirstShowing showing(picture, AboutBox);
+    int firstStepTo = -1;
     showAboutBoxAnd([&] {
         QTRY_VERIFY_WITH_TIMEOUT(picture->CurrentFrame() > 0, 3000);
-        stepped = true;
+        firstStepTo = picture->CurrentFrame();
         pressKey(Qt::Key_Return);
     });
-    QVERIFY(stepped);
+    QVERIFY(showing.seen);
+    QCOMPARE(showing.frame, 0);
+    const int delay = picture->Image().FrameDelayMs(0);
+    QCOMPARE(showing.intervalMs, delay);
+    QVERIFY2(showing.firstFrameStaysMs() >= delay - 1 && showing.remainingMs <= delay + 50,
+             qPrintable(QStringLiteral("%1 ms after the showing, %2 ms left")
+                            .arg(showing.elapsedMs)
+                            .arg(showing.remainingMs)));
+    QVERIFY(firstStepTo > 0);
     QVERIFY(!AboutBox->isVisible());
     const int whenHidden = picture->CurrentFrame();
     QTRY_VERIFY_WITH_TIMEOUT(picture->CurrentFrame() != whenHidden, 3000);

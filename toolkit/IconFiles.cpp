@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -76,16 +77,17 @@ public:
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         if (read_ || files_.empty())
             return read().actualSize(size, mode, state);
-        // The smallest image at least as large, else the largest, scaled down to fit.
-        QSize best;
+        // As Qt's own icon chooses among its images: by area, the smallest at least as large as
+        // the size asked for, else the largest, a later file winning a tie; scaled down to fit.
+        const auto area = [](const QSize& of) { return qint64(of.width()) * of.height(); };
+        const qint64 wanted = area(size);
+        QSize best = files_.front().second;
         for (const auto& file : files_) {
-            const QSize& candidate = file.second;
-            const bool fits = candidate.width() >= size.width() && candidate.height() >= size.height();
-            const bool bestFits =
-                best.isValid() && best.width() >= size.width() && best.height() >= size.height();
-            if (!best.isValid() || (fits && (!bestFits || candidate.width() < best.width())) ||
-                (!fits && !bestFits && candidate.width() > best.width()))
-                best = candidate;
+            const qint64 candidate = area(file.second), chosen = area(best);
+            const qint64 better = std::min(candidate, chosen) >= wanted ? std::min(candidate, chosen)
+                                                                        : std::max(candidate, chosen);
+            if (better == candidate)
+                best = file.second;
         }
         return best.width() > size.width() || best.height() > size.height()
                    ? best.scaled(size, Qt::KeepAspectRatio)

@@ -140,6 +140,13 @@ void TRxTimer::setInterval(int interval) {
         interval_ = interval;
 }
 
+int TRxTimer::remainingTime() const {
+    if (!active_)
+        return -1;
+    const std::int64_t leftUs = dueMs_ * 1000 - FrameClock::nowUs();
+    return int(std::max<std::int64_t>(0, (leftUs + 999) / 1000));
+}
+
 struct TRxGIFAnimator::SharedFrames {
     // Holding the bytes keeps their address, which names the contents, for the group's life.
     QByteArray bytes;
@@ -208,7 +215,11 @@ void TRxGIFAnimator::pictureChanged() {
             frameTimer_.stop();
         else if (!frameTimer_.isActive())
             frameTimer_.start(image_.FrameDelayMs(0));
-        // A running timer is left alone: the new picture's delays apply from its next period.
+        else // a running timer is not restarted: frame 0's delay applies from its next period
+            frameTimer_.setIntervalFromNextPeriod(image_.FrameDelayMs(0));
+        // Taken before the window exists (the About box's picture at start-up), the picture
+        // starts stepping when the window is first shown.
+        waitsForWindow_ = image_.FrameCount() >= 2 && !window()->windowHandle();
         if (AutoSize)
             resize(image_.Width(), image_.Height());
     }
@@ -248,9 +259,18 @@ void TRxGIFAnimator::resizeEvent(QResizeEvent* event) {
 void TRxGIFAnimator::frameStep() {
     if (!Animate || image_.FrameCount() < 2)
         return;
-    // Before the window exists there is nothing to step for; hidden is fine.
-    if (!window()->windowHandle())
+    // Before the window exists there is nothing to step for; hidden is fine. The timer rests
+    // until the window's first showing, which starts the steps afresh.
+    if (!window()->windowHandle()) {
+        waitsForWindow_ = true;
+        frameTimer_.stop();
         return;
+    }
+    // A window made without being shown: the first frame stays its own delay from now.
+    if (waitsForWindow_) {
+        beginSteps();
+        return;
+    }
     const int previous = currentFrame_;
     if (currentFrame_ + 1 >= image_.FrameCount()) {
         if (!Loop)
@@ -266,6 +286,19 @@ void TRxGIFAnimator::frameStep() {
     // the window is next shown.
     if (isVisible())
         update(changedByStep(previous));
+}
+
+void TRxGIFAnimator::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window exists once it is shown. Later showings find the picture wherever it got to.
+    if (waitsForWindow_ && window()->windowHandle())
+        beginSteps();
+}
+
+void TRxGIFAnimator::beginSteps() {
+    waitsForWindow_ = false;
+    if (image_.FrameCount() >= 2)
+        frameTimer_.start(image_.FrameDelayMs(currentFrame_));
 }
 
 const GifCanvas* TRxGIFAnimator::composedFrame(int index) {

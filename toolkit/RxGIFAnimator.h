@@ -33,6 +33,10 @@ public:
     // A running timer restarts from now, as a QTimer does; but in its own step the new interval
     // counts from the moment that step fell due.
     void setInterval(int interval);
+    // Leaves the period under way as it is: the new interval applies from the next one.
+    void setIntervalFromNextPeriod(int interval) { interval_ = interval; }
+    // Milliseconds until the next step falls due, 0 when overdue, -1 when stopped (as a QTimer's).
+    int remainingTime() const;
 
 private:
     friend class FrameClock;
@@ -75,12 +79,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void pictureChanged();
     // Grows the view to its panel's right and bottom edges; never shrinks it.
     void reachPanelEdges();
     void frameStep();
+    // Starts the frame steps of a picture that waited for its window: the current frame (the
+    // first) stays for its own delay from now.
+    void beginSteps();
     // The part of the view that its panel shows.
     QRect visibleInParent() const;
     QPoint originIn(QSize viewSize, int pictureWidth, int pictureHeight) const;
@@ -116,6 +124,7 @@ private:
     int paintedFrame_ = -1;                // what the last repaint drew
     bool pressed_ = false;
     bool hasShownPicture_ = false;
+    bool waitsForWindow_ = false; // took its picture before its window existed, not stepped yet
     bool coversItself_ = false;
     std::vector<QRgb> beforeStep_; // what the kept frame had where the next one may change it
 };
