@@ -325,6 +325,18 @@ public:
         passEnd_[1] = passEnd_[0] + (height + 3) / 8;
         passEnd_[2] = passEnd_[1] + (height + 1) / 4;
     }
+    // Where the frame's row lies among the stored rows.
+    int storedRow(int row) const {
+        if (!interlaced_)
+            return row;
+        if (row % 8 == 0)
+            return row / 8;
+        if (row % 8 == 4)
+            return passEnd_[0] + row / 8;
+        if (row % 4 == 2)
+            return passEnd_[1] + row / 4;
+        return passEnd_[2] + row / 2;
+    }
     int frameRow(int stored) const {
         if (!interlaced_)
             return stored;
@@ -345,6 +357,20 @@ private:
 // Rows decoded at a time when a frame is clipped or interlaced: enough to make the calls few.
 constexpr std::size_t kStripBytes = 64 * 1024;
 } // namespace
+
+std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area) {
+    const GifRect kept = frame.visible.intersected(area);
+    if (kept.isEmpty())
+        return 0;
+    const GifRect& bounds = frame.bounds;
+    const RowOrder order(bounds.height, frame.interlaced);
+    // The last row of each pass inside the area: of those, the one stored last ends the decoding.
+    int lastStored = 0;
+    const int lastRow = kept.bottom() - 1 - bounds.top;
+    for (int back = 0; back < 8 && lastRow - back >= kept.top - bounds.top; ++back)
+        lastStored = std::max(lastStored, order.storedRow(lastRow - back));
+    return std::size_t(bounds.width) * std::size_t(lastStored + 1);
+}
 
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                                             const GifRect& area) {

@@ -100,3 +100,7 @@ GifFile parseGif(std::span<const std::uint8_t> data);
 // inside the area, so the work and memory follow the area, not the frame.
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                                             const GifRect& area);
+// How many pixels decodeFramePixels runs through for area: the frame's rows in the order the file
+// stores them, up to the last one inside the area (interlaced, that is mostly in the last pass).
+// What a frame costs to decode, whatever part of it is kept.
+std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area);
