@@ -147,10 +147,16 @@ struct TRxGIFAnimator::SharedFrames {
     QRgb background = 0;
     GifPicture* leader = nullptr; // the picture of one of the views, which the frames come from
     GifComposer composer;
+    std::vector<TRxGIFAnimator*> members;
 };
 
 namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
+// The most a view composes in one go, in pixels decoded and drawn: about a millisecond. A view
+// whose frames were skipped for minutes (a hidden window, a frame of 4096 × 4096 interlaced
+// rows for each step) would otherwise keep the window from answering for seconds; it catches
+// up in steps of this, at least one frame each, between the window's other events.
+constexpr std::size_t kComposeWorkPerTurn = std::size_t(1) << 20;
 } // namespace
 
 std::vector<std::weak_ptr<TRxGIFAnimator::SharedFrames>>& TRxGIFAnimator::liveSharedFrames() {
@@ -186,10 +192,18 @@ TRxGIFAnimator::~TRxGIFAnimator() {
 }
 
 void TRxGIFAnimator::leaveSharedFrames() {
-    if (shared_ && shared_->leader == &image_.Picture()) {
-        // The others go on from the first of them that composes again.
-        shared_->leader = nullptr;
-        shared_->composer.forget();
+    if (!shared_)
+        return;
+    std::erase(shared_->members, this);
+    if (shared_->leader == &image_.Picture()) {
+        // The others go on from the kept frame with the picture of one of them, which has the
+        // same contents: a winning picture in this cell must not make them compose again from
+        // the first frame, minutes of frames in one go.
+        shared_->leader = shared_->members.empty() ? nullptr : &shared_->members.front()->image_.Picture();
+        if (shared_->leader)
+            shared_->composer.continueWith(*shared_->leader);
+        else
+            shared_->composer.forget();
     }
     shared_.reset();
 }
@@ -268,7 +282,7 @@ void TRxGIFAnimator::frameStep() {
         update(changedByStep(previous));
 }
 
-const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
+const GifCanvas* TRxGIFAnimator::composedFrame(int index, int* reached) {
     if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || index < 0)
         return nullptr;
     // Only the part of the logical screen that the panel can show is decoded and composed.
@@ -287,11 +301,44 @@ const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
         shared.composer.forget();
     }
     // Views that show the same picture step together: the first of them to draw the next frame
-    // composes it for all. A view out of step with them composes its own frames.
+    // composes it for all, and after frames skipped together (in a hidden window) the first to
+    // draw again leads the group's way there. A view out of step with them composes its own
+    // frames.
     const int kept = shared.composer.keptFrame();
-    if (kept < 0 || index == kept || index == (kept + 1) % image_.FrameCount())
-        return &shared.composer.compose(*shared.leader, index, area, background);
-    return &composer_.compose(picture, index, area, background);
+    inStepWithGroup_ = kept < 0 || index == kept || index == (kept + 1) % image_.FrameCount() ||
+                       (inStepWithGroup_ && index > kept);
+    GifComposer& composer = inStepWithGroup_ ? shared.composer : composer_;
+    const GifCanvas& canvas = composer.composeToward(inStepWithGroup_ ? *shared.leader : picture, index, area,
+                                                     background, kComposeWorkPerTurn);
+    if (reached)
+        *reached = composer.keptFrame();
+    return &canvas;
+}
+
+void TRxGIFAnimator::postCatchUp() {
+    if (catchUpPosted_)
+        return;
+    catchUpPosted_ = true;
+    // Posted, so that the window's other events, and the answer to the window manager, come
+    // between the steps.
+    QMetaObject::invokeMethod(
+        this, [this] { catchUp(); }, Qt::QueuedConnection);
+}
+
+void TRxGIFAnimator::catchUp() {
+    catchUpPosted_ = false;
+    // Nothing is shown in a hidden window: its next repaint goes on from where this stopped.
+    if (!isVisible() || paintedFrame_ < 0 || paintedFrame_ == currentFrame_)
+        return;
+    int reached = -1;
+    if (!composedFrame(currentFrame_, &reached))
+        return;
+    // Meanwhile the view shows the frame reached at its last repaint, its frame steps repaint it
+    // with the frame reached by then; once there, it shows the current frame at once.
+    if (reached == currentFrame_)
+        update();
+    else
+        postCatchUp();
 }
 
 void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
@@ -304,14 +351,18 @@ void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
         if (group && group->bytes.constData() == bytes.constData() && group->area == area &&
             group->background == background) {
             shared_ = std::move(group);
-            return;
+            break;
         }
     }
-    shared_ = std::make_shared<SharedFrames>();
-    shared_->bytes = bytes;
-    shared_->area = area;
-    shared_->background = background;
-    groups.push_back(shared_);
+    if (!shared_) {
+        shared_ = std::make_shared<SharedFrames>();
+        shared_->bytes = bytes;
+        shared_->area = area;
+        shared_->background = background;
+        groups.push_back(shared_);
+    }
+    shared_->members.push_back(this);
+    inStepWithGroup_ = false;
 }
 
 QRect TRxGIFAnimator::changedByStep(int previous) {
@@ -431,10 +482,13 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     // covers all of it anyway.
     if (!paintsPanelThrough() && !coversItself_)
         painter.fillRect(rect(), viewColour());
-    const GifCanvas* frame = composedFrame(currentFrame_);
-    paintedFrame_ = frame ? currentFrame_ : -1;
+    int reached = -1;
+    const GifCanvas* frame = composedFrame(currentFrame_, &reached);
+    paintedFrame_ = frame ? reached : -1;
     if (!frame)
         return;
+    if (reached != currentFrame_)
+        postCatchUp();
     const GifCanvas& canvas = *frame;
     const QPoint origin = pictureOrigin();
     // The composed frame is copied to the screen in one step. Composed over an opaque first
