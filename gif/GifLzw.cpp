@@ -175,12 +175,115 @@ std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t
 }
 
 LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
+    if (restFrom_ < restLength_)
+        written = writeSkippedRest(out, written, capacity);
     // Where every string fits whole, the loop needs no test of the room left.
     if (written < want && stopped_ == LzwStatus::Ok && capacity >= kSlack)
         written = run<false>(out, written, std::min(want, capacity - kSlack), capacity);
     if (written < want && stopped_ == LzwStatus::Ok)
         written = run<true>(out, written, want, capacity);
     return {written, written >= want ? LzwStatus::Ok : stopped_};
+}
+
+std::size_t LzwDecoder::writeSkippedRest(std::uint8_t* out, std::size_t written, std::size_t capacity) {
+    const Workspace& workspace = *workspace_;
+    std::array<std::uint8_t, kMaxString + 8> whole;
+    std::size_t code = restCode_;
+    for (std::size_t offset = (restLength_ - 1) & ~std::size_t(7);; offset -= 8) {
+        storeLittle64(whole.data() + offset, workspace.chunks[code]);
+        if (offset == 0)
+            break;
+        code = workspace.meta[code] >> kPrefixShift & kPrefixMask;
+    }
+    const std::size_t copied = std::min(restLength_ - restFrom_, capacity - std::min(capacity, written));
+    std::memcpy(out + written, whole.data() + restFrom_, copied);
+    restFrom_ += copied;
+    return written + copied;
+}
+
+std::size_t LzwDecoder::skip(std::size_t count) {
+    std::size_t passed = std::min(count, restLength_ - restFrom_);
+    restFrom_ += passed;
+    if (stopped_ != LzwStatus::Ok)
+        return passed;
+    // One code at a time, as the decoding loop reads them and builds the table: the bits past
+    // the count are those the next load brings again, so loading byte by byte agrees with it.
+    std::uint32_t* const meta = workspace_->meta.data();
+    std::uint64_t* const chunks = workspace_->chunks.data();
+    const std::vector<std::uint8_t>& codes = workspace_->codes;
+    while (passed < count) {
+        while (bitCount_ < codeBits_) {
+            if (position_ >= codesSize_) {
+                if (sourceEnded_) {
+                    stopped_ = LzwStatus::Truncated;
+                    return passed;
+                }
+                fillWindow(position_);
+                if (codesSize_ == 0)
+                    continue;
+            }
+            bits_ |= std::uint64_t(codes[position_++]) << bitCount_;
+            bitCount_ += 8;
+        }
+        const std::size_t code = std::size_t(bits_ & ((std::uint64_t(1) << codeBits_) - 1));
+        bits_ >>= codeBits_;
+        bitCount_ -= codeBits_;
+        if (code == std::size_t(clearCode_)) {
+            markNotAdded(meta, std::size_t(clearCode_),
+                         std::min(std::size_t(nextFree_) + 1, std::size_t(kMaxCodes)));
+            codeBits_ = minimumCodeSize_ + 1;
+            growAt_ = firstGrowth(minimumCodeSize_);
+            nextFree_ = clearCode_ + 1;
+            previousMeta_ = kControlWord - kLengthOne;
+            continue;
+        }
+        if (code == std::size_t(clearCode_) + 1) {
+            stopped_ = LzwStatus::Finished;
+            return passed;
+        }
+        if (code > std::size_t(nextFree_)) {
+            stopped_ = LzwStatus::Damaged;
+            return passed;
+        }
+        // The new entry, as the decoding loop makes it.
+        const std::uint32_t grown = previousMeta_ + kLengthOne;
+        const unsigned shift = previousMeta_ >> (kLengthShift - 3) & 0x38u;
+        std::uint32_t entry = grown;
+        std::uint64_t kept = previousChunk_;
+        if (shift == 0) {
+            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous_) << kPrefixShift;
+            kept = 0;
+        }
+        const std::size_t added = std::size_t(nextFree_);
+        meta[added] = entry;
+        const std::uint32_t word = meta[code];
+        chunks[added] = kept | std::uint64_t(word & kFirstMask) << shift;
+        if (++nextFree_ == growAt_) {
+            if (growAt_ < kMaxCodes) {
+                ++codeBits_;
+                growAt_ = 1 << codeBits_;
+            } else {
+                nextFree_ = kMaxCodes;
+                growAt_ = kMaxCodes + 1;
+            }
+        }
+        previous_ = int(code);
+        previousMeta_ = word;
+        previousChunk_ = chunks[code];
+        if (word >= kControlWord) {
+            stopped_ = LzwStatus::Damaged;
+            return passed;
+        }
+        const std::size_t length = word >> kLengthShift;
+        if (length > count - passed) {
+            restCode_ = code;
+            restLength_ = length;
+            restFrom_ = count - passed;
+            return count;
+        }
+        passed += length;
+    }
+    return passed;
 }
 
 template <bool kNearCapacity>

@@ -417,8 +417,37 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     int rowsLeft = kept.height;
     int stored = 0;
     std::size_t have = 0;
+    const auto isKept = [&](int storedRow) {
+        const int row = order.frameRow(storedRow);
+        return row >= firstRow && row < endRow;
+    };
     while (true) {
-        const LzwResult result = decoder.decode(rows.data(), have, strip, rows.size());
+        // Rows outside the area are passed without being written: in an interlaced frame far
+        // taller than the area they are most of it, and the area's rows of the last pass lie
+        // behind them.
+        int passing = 0;
+        while (stored + passing < bounds.height && !isKept(stored + passing))
+            ++passing;
+        if (passing > 0) {
+            const std::size_t pass = std::size_t(passing) * width;
+            if (have >= pass) {
+                std::memmove(rows.data(), rows.data() + pass, have - pass);
+                have -= pass;
+            } else {
+                const std::size_t wanted = pass - have;
+                have = 0;
+                if (decoder.skip(wanted) < wanted)
+                    return pixels;
+            }
+            stored += passing;
+        }
+        // Then the kept rows that follow, a strip at a time.
+        int keeping = 0;
+        while (stored + keeping < bounds.height && isKept(stored + keeping) &&
+               std::size_t(keeping) * width < strip)
+            ++keeping;
+        const std::size_t want = std::max(have, std::min(strip, std::size_t(keeping) * width));
+        const LzwResult result = decoder.decode(rows.data(), have, want, rows.size());
         have = result.written;
         std::size_t at = 0;
         // Whole rows, and at the end of the data the last one in part.
