@@ -208,81 +208,105 @@ std::size_t LzwDecoder::skip(std::size_t count) {
         return passed;
     // One code at a time, as the decoding loop reads them and builds the table: the bits past
     // the count are those the next load brings again, so loading byte by byte agrees with it.
+    // The state lives in locals, as in the decoding loop: the table's words could alias members.
     std::uint32_t* const meta = workspace_->meta.data();
     std::uint64_t* const chunks = workspace_->chunks.data();
-    const std::vector<std::uint8_t>& codes = workspace_->codes;
+    const std::uint8_t* codes = workspace_->codes.data();
+    std::uint64_t bits = bits_;
+    std::size_t bitCount = std::size_t(bitCount_);
+    std::size_t position = position_;
+    std::size_t codeBits = std::size_t(codeBits_);
+    std::size_t nextFree = std::size_t(nextFree_);
+    std::size_t growAt = std::size_t(growAt_);
+    std::size_t previous = std::size_t(previous_);
+    std::uint32_t previousMeta = previousMeta_;
+    std::uint64_t previousChunk = previousChunk_;
+    const std::size_t clearCode = std::size_t(clearCode_);
+    LzwStatus stopped = LzwStatus::Ok;
     while (passed < count) {
-        while (bitCount_ < codeBits_) {
-            if (position_ >= codesSize_) {
+        while (bitCount < codeBits) {
+            if (position >= codesSize_) {
                 if (sourceEnded_) {
-                    stopped_ = LzwStatus::Truncated;
-                    return passed;
+                    stopped = LzwStatus::Truncated;
+                    break;
                 }
-                fillWindow(position_);
-                if (codesSize_ == 0)
-                    continue;
+                fillWindow(position);
+                codes = workspace_->codes.data();
+                position = 0;
+                continue;
             }
-            bits_ |= std::uint64_t(codes[position_++]) << bitCount_;
-            bitCount_ += 8;
+            bits |= std::uint64_t(codes[position++]) << bitCount;
+            bitCount += 8;
         }
-        const std::size_t code = std::size_t(bits_ & ((std::uint64_t(1) << codeBits_) - 1));
-        bits_ >>= codeBits_;
-        bitCount_ -= codeBits_;
-        if (code == std::size_t(clearCode_)) {
-            markNotAdded(meta, std::size_t(clearCode_),
-                         std::min(std::size_t(nextFree_) + 1, std::size_t(kMaxCodes)));
-            codeBits_ = minimumCodeSize_ + 1;
-            growAt_ = firstGrowth(minimumCodeSize_);
-            nextFree_ = clearCode_ + 1;
-            previousMeta_ = kControlWord - kLengthOne;
+        if (stopped != LzwStatus::Ok)
+            break;
+        const std::size_t code = std::size_t(bits & ((std::uint64_t(1) << codeBits) - 1));
+        bits >>= codeBits;
+        bitCount -= codeBits;
+        if (code == clearCode) {
+            markNotAdded(meta, clearCode, std::min(nextFree + 1, std::size_t(kMaxCodes)));
+            codeBits = std::size_t(minimumCodeSize_) + 1;
+            growAt = std::size_t(firstGrowth(minimumCodeSize_));
+            nextFree = clearCode + 1;
+            previousMeta = kControlWord - kLengthOne;
             continue;
         }
-        if (code == std::size_t(clearCode_) + 1) {
-            stopped_ = LzwStatus::Finished;
-            return passed;
+        if (code == clearCode + 1) {
+            stopped = LzwStatus::Finished;
+            break;
         }
-        if (code > std::size_t(nextFree_)) {
-            stopped_ = LzwStatus::Damaged;
-            return passed;
+        if (code > nextFree) {
+            stopped = LzwStatus::Damaged;
+            break;
         }
         // The new entry, as the decoding loop makes it.
-        const std::uint32_t grown = previousMeta_ + kLengthOne;
-        const unsigned shift = previousMeta_ >> (kLengthShift - 3) & 0x38u;
+        const std::uint32_t grown = previousMeta + kLengthOne;
+        const unsigned shift = previousMeta >> (kLengthShift - 3) & 0x38u;
         std::uint32_t entry = grown;
-        std::uint64_t kept = previousChunk_;
+        std::uint64_t kept = previousChunk;
         if (shift == 0) {
-            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous_) << kPrefixShift;
+            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
             kept = 0;
         }
-        const std::size_t added = std::size_t(nextFree_);
-        meta[added] = entry;
+        meta[nextFree] = entry;
         const std::uint32_t word = meta[code];
-        chunks[added] = kept | std::uint64_t(word & kFirstMask) << shift;
-        if (++nextFree_ == growAt_) {
-            if (growAt_ < kMaxCodes) {
-                ++codeBits_;
-                growAt_ = 1 << codeBits_;
+        chunks[nextFree] = kept | std::uint64_t(word & kFirstMask) << shift;
+        if (++nextFree == growAt) {
+            if (growAt < std::size_t(kMaxCodes)) {
+                ++codeBits;
+                growAt = std::size_t(1) << codeBits;
             } else {
-                nextFree_ = kMaxCodes;
-                growAt_ = kMaxCodes + 1;
+                nextFree = kMaxCodes;
+                growAt = kMaxCodes + 1;
             }
         }
-        previous_ = int(code);
-        previousMeta_ = word;
-        previousChunk_ = chunks[code];
+        previous = code;
+        previousMeta = word;
+        previousChunk = chunks[code];
         if (word >= kControlWord) {
-            stopped_ = LzwStatus::Damaged;
-            return passed;
+            stopped = LzwStatus::Damaged;
+            break;
         }
         const std::size_t length = word >> kLengthShift;
         if (length > count - passed) {
             restCode_ = code;
             restLength_ = length;
             restFrom_ = count - passed;
-            return count;
+            passed = count;
+            break;
         }
         passed += length;
     }
+    bits_ = bits;
+    bitCount_ = int(bitCount);
+    position_ = position;
+    codeBits_ = int(codeBits);
+    nextFree_ = int(nextFree);
+    growAt_ = int(growAt);
+    previous_ = int(previous);
+    previousMeta_ = previousMeta;
+    previousChunk_ = previousChunk;
+    stopped_ = stopped;
     return passed;
 }
 

@@ -356,6 +356,9 @@ private:
 
 // Rows decoded at a time when a frame is clipped or interlaced: enough to make the calls few.
 constexpr std::size_t kStripBytes = 64 * 1024;
+// Pixels outside the area in each row from which the rows are decoded one at a time, so that
+// what lies right of the area is passed: a few calls a row cost less than that many pixels.
+constexpr std::size_t kNarrowRowSkip = 512;
 } // namespace
 
 std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area) {
@@ -417,6 +420,8 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     int rowsLeft = kept.height;
     int stored = 0;
     std::size_t have = 0;
+    // Rows of which most lies outside the area are decoded only up to the area's right edge.
+    const bool narrow = width - keptWidth >= kNarrowRowSkip;
     const auto isKept = [&](int storedRow) {
         const int row = order.frameRow(storedRow);
         return row >= firstRow && row < endRow;
@@ -440,6 +445,31 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
                     return pixels;
             }
             stored += passing;
+        }
+        if (stored == bounds.height)
+            return pixels;
+        if (narrow) {
+            // A kept row of which little is kept: its pixels up to the kept part's end are
+            // decoded, the rest of it passed.
+            const std::size_t need = before + keptWidth;
+            const LzwResult result = decoder.decode(rows.data(), have, std::max(have, need), rows.size());
+            have = result.written;
+            if (have > before)
+                std::memcpy(pixels.data() + std::size_t(order.frameRow(stored) - firstRow) * keptWidth,
+                            rows.data() + before, std::min(keptWidth, have - before));
+            if (--rowsLeft == 0)
+                return pixels;
+            ++stored;
+            if (have >= width) {
+                std::memmove(rows.data(), rows.data() + width, have - width);
+                have -= width;
+            } else {
+                const std::size_t rest = width - have;
+                have = 0;
+                if (decoder.skip(rest) < rest)
+                    return pixels;
+            }
+            continue;
         }
         // Then the kept rows that follow, a strip at a time.
         int keeping = 0;

@@ -580,23 +580,27 @@ void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole_data() {
     // anywhere. Whatever the area, its pixels are those of the whole frame.
     QTest::addColumn<bool>("interlaced");
     QTest::addColumn<int>("codeSize");
-    QTest::addColumn<int>("cut"); // bytes cut off the image data; -1: a damaged code instead
-    for (const bool interlaced : {false, true})
-        for (const int codeSize : {2, 8})
-            for (const int cut : {0, 37, 400, -1})
-                QTest::addRow("%s, code size %d, %s", interlaced ? "interlaced" : "in order", codeSize,
-                              cut > 0    ? qPrintable(QStringLiteral("%1 bytes cut").arg(cut))
-                              : cut == 0 ? "whole"
-                                         : "damaged")
-                    << interlaced << codeSize << cut;
+    QTest::addColumn<int>("cut");   // bytes cut off the image data; -1: a damaged code instead
+    QTest::addColumn<int>("width"); // wide: most of a row can lie right of the area
+    for (const int width : {173, 1400})
+        for (const bool interlaced : {false, true})
+            for (const int codeSize : {2, 8})
+                for (const int cut : {0, 37, 400, -1})
+                    QTest::addRow("%d wide, %s, code size %d, %s", width,
+                                  interlaced ? "interlaced" : "in order", codeSize,
+                                  cut > 0    ? qPrintable(QStringLiteral("%1 bytes cut").arg(cut))
+                                  : cut == 0 ? "whole"
+                                             : "damaged")
+                        << interlaced << codeSize << cut << width;
 }
 
 void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole() {
     QFETCH(bool, interlaced);
     QFETCH(int, codeSize);
     QFETCH(int, cut);
-    QRandomGenerator random(std::uint32_t(codeSize * 10 + (interlaced ? 1 : 0) + cut * 100));
-    const int width = 173, height = 211;
+    QFETCH(int, width);
+    QRandomGenerator random(std::uint32_t(codeSize * 10 + (interlaced ? 1 : 0) + cut * 100 + width));
+    const int height = 211;
     // Runs of random lengths, long ones among them, so that strings grow to hundreds of pixels.
     std::vector<std::uint8_t> pixels;
     const int colours = 1 << codeSize;
@@ -607,7 +611,8 @@ void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole() {
     pixels.resize(std::size_t(width * height));
     GifWriterFrame frame = frameOf(3, 2, width, height, pixels);
     frame.interlaced = interlaced;
-    QByteArray gif = writeGif(pictureOf(180, 215, {frame}, std::vector<QRgb>(std::size_t(colours), kBlack)));
+    QByteArray gif =
+        writeGif(pictureOf(width + 7, 215, {frame}, std::vector<QRgb>(std::size_t(colours), kBlack)));
     const GifFile file =
         parseGif({reinterpret_cast<const std::uint8_t*>(gif.constData()), std::size_t(gif.size())});
     GifFrameInfo info = file.frame(0);
@@ -625,7 +630,7 @@ void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole() {
     for (int n = 0; n < 40; ++n) {
         const int left = random.bounded(whole.right());
         const int top = random.bounded(whole.bottom());
-        const GifRect area{left, top, 1 + random.bounded(whole.right() - left),
+        const GifRect area{left, top, 1 + random.bounded(n % 3 == 0 ? 100 : whole.right() - left),
                            1 + random.bounded(n % 2 == 0 ? 4 : whole.bottom() - top)};
         const GifRect kept = whole.intersected(area);
         std::vector<std::uint8_t> expected;
