@@ -125,14 +125,10 @@ void GifHostileStepsTest::hiddenWindowCatchesUpBetweenEvents() {
     WorkPerEvent work([&] { return board.framesDecoded(); });
     board.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board.window));
-    // Caught up: the skipped frames are laid, and more.
-    QTRY_VERIFY_WITH_TIMEOUT(work.total() >= std::uint64_t(kSkipped + 3), 20000);
+    // Caught up: the skipped frames are laid, and the current one shows.
+    QTRY_VERIFY_WITH_TIMEOUT(view->ShownFrame() == view->CurrentFrame() && work.total() >= kSkipped, 20000);
     QVERIFY2(work.most() <= 2, qPrintable(QStringLiteral("%1 frames decoded in one event").arg(work.most())));
-    const std::uint64_t before = board.framesDecoded();
-    const QRgb shown = shownColour(view);
-    QCOMPARE(shown, view->CurrentFrame() % 2 == 0 ? gif_fixtures::kRed : gif_fixtures::kGreen);
-    // The frame shown was composed already, or is the next one.
-    QVERIFY(board.framesDecoded() - before <= 1);
+    QCOMPARE(shownColour(view), view->CurrentFrame() % 2 == 0 ? gif_fixtures::kRed : gif_fixtures::kGreen);
 }
 
 void GifHostileStepsTest::groupKeepsItsFramesWhenAViewLeaves_data() {

@@ -64,6 +64,9 @@ public:
 
     // The frame shown: an index into the picture's frames, -1 while the picture is empty.
     int CurrentFrame() const { return currentFrame_; }
+    // The frame its last repaint showed (-1: none): behind CurrentFrame() while the view catches
+    // up on frames it skipped.
+    int ShownFrame() const { return paintedFrame_; }
     // Paces the frames; its interval is the current frame's delay, 1000 ms until the first picture.
     const TRxTimer& FrameTimer() const { return frameTimer_; }
     // Where the picture's top left corner lies in the view.
