@@ -382,8 +382,9 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     // drawn again with its text; so there only the pixels that really change are repainted.
     if (!coveredByLaterSibling(inView))
         return inView;
-    const GifCanvas* kept = composedFrame(previous); // the kept frame itself, nothing is composed
-    if (!kept)
+    int keptIndex = -1;
+    const GifCanvas* kept = composedFrame(previous, &keptIndex); // the kept frame itself, nothing is composed
+    if (!kept || keptIndex != previous)
         return rect();
     const GifRect area = kept->area;
     candidate &= QRect(area.left, area.top, area.width, area.height);
@@ -398,8 +399,9 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     for (int y = candidate.top(); y <= candidate.bottom(); ++y)
         std::copy_n(rowOf(*kept, y), width, beforeStep_.data() + std::size_t(y - candidate.top()) * width);
 
-    const GifCanvas* now = composedFrame(currentFrame_);
-    if (!now || !(now->area == area))
+    int nowIndex = -1;
+    const GifCanvas* now = composedFrame(currentFrame_, &nowIndex);
+    if (!now || !(now->area == area) || nowIndex != currentFrame_)
         return rect();
     int left = candidate.right() + 1, right = candidate.left() - 1, top = -1, bottom = -1;
     for (int y = candidate.top(); y <= candidate.bottom(); ++y) {
