@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RxGIFAnimator.h"
 #include "fuzz/HostileGifs.h"
+#include "support/GameFixture.h"
 #include "support/GifFixtures.h"
 
 #include <QApplication>
@@ -104,6 +105,8 @@ private slots:
     void hiddenWindowCatchesUpBetweenEvents();
     void groupKeepsItsFramesWhenAViewLeaves_data();
     void groupKeepsItsFramesWhenAViewLeaves();
+    void winningLineLeavesTheOtherPiecesGoingOn_data();
+    void winningLineLeavesTheOtherPiecesGoingOn();
 };
 
 void GifHostileStepsTest::hiddenWindowCatchesUpBetweenEvents() {
@@ -162,6 +165,46 @@ void GifHostileStepsTest::groupKeepsItsFramesWhenAViewLeaves() {
     QCOMPARE(shownColour(staying),
              (std::vector<QRgb>{gif_fixtures::kRed, gif_fixtures::kGreen, gif_fixtures::kBlue,
                                 gif_fixtures::kBlack})[std::size_t(staying->CurrentFrame() % 4)]);
+}
+
+void GifHostileStepsTest::winningLineLeavesTheOtherPiecesGoingOn_data() {
+    QTest::addColumn<QList<int>>("moves"); // yellow first, then in turn; the last one wins for yellow
+    QTest::addColumn<int>("staying");      // a yellow piece outside the winning line
+    QTest::addRow("line 1-2-3, piece 7 stays") << QList<int>{1, 4, 2, 5, 7, 9, 3} << 7;
+    QTest::addRow("line 3-5-7, piece 2 stays") << QList<int>{7, 1, 5, 4, 2, 6, 3} << 2;
+}
+
+void GifHostileStepsTest::winningLineLeavesTheOtherPiecesGoingOn() {
+    // The same in the game: yellow's pieces share their frames, composed from the picture of one
+    // of them; the winning line takes the winning picture into its cells, and a piece outside it
+    // must go on from its frame while the replay prompt waits, not from the first frame.
+    QFETCH(QList<int>, moves);
+    QFETCH(int, staying);
+    GameFixture game;
+    ScriptedDialogs dialogs;
+    dialogs.answers = {QMessageBox::Yes};
+    game.writePicture(QStringLiteral("003"), gif_fixtures::animationGif(100, 100, 1000, 5));
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    GameFixture::chooseSide(0);
+    for (qsizetype move = 0; move + 1 < moves.size(); ++move)
+        GameFixture::click(moves[move]);
+    TRxGIFAnimator* piece = Form1->cellView(staying);
+    QTRY_VERIFY_WITH_TIMEOUT(piece->CurrentFrame() >= 20, 20000);
+    QCOMPARE(Form1->cellView(moves[0])->CurrentFrame(), piece->CurrentFrame());
+    std::uint64_t most = 0;
+    std::uint64_t total = 0;
+    dialogs.onShow = [&](const MessageBoxRequest&) {
+        WorkPerEvent work([&] { return piece->Image().Picture().framesDecoded(); });
+        const int from = piece->CurrentFrame();
+        QTRY_VERIFY(piece->CurrentFrame() >= from + 3 && piece->ShownFrame() == piece->CurrentFrame());
+        most = work.most();
+        total = work.total();
+    };
+    GameFixture::click(moves.back());
+    QCOMPARE(dialogs.shown.size(), std::size_t(1));
+    QVERIFY(total >= 3);
+    QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 frames decoded in one event").arg(most)));
 }
 
 QTEST_MAIN(GifHostileStepsTest)
