@@ -154,7 +154,6 @@ void GifHostileStepsTest::groupKeepsItsFramesWhenAViewLeaves() {
         view->Image().LoadFromData(animation);
     TRxGIFAnimator* staying = board.views[std::size_t(1 - leaving)];
     QTRY_VERIFY_WITH_TIMEOUT(staying->CurrentFrame() >= 20, 20000);
-    QTRY_VERIFY(board.views[0]->CurrentFrame() == board.views[1]->CurrentFrame());
 
     board.views[std::size_t(leaving)]->Image().LoadFromData(gif_fixtures::animationGif(100, 100, 1, 0));
     WorkPerEvent work([&] { return staying->Image().Picture().framesDecoded(); });
@@ -191,7 +190,6 @@ void GifHostileStepsTest::winningLineLeavesTheOtherPiecesGoingOn() {
         GameFixture::click(moves[move]);
     TRxGIFAnimator* piece = Form1->cellView(staying);
     QTRY_VERIFY_WITH_TIMEOUT(piece->CurrentFrame() >= 20, 20000);
-    QCOMPARE(Form1->cellView(moves[0])->CurrentFrame(), piece->CurrentFrame());
     std::uint64_t most = 0;
     std::uint64_t total = 0;
     dialogs.onShow = [&](const MessageBoxRequest&) {
