@@ -152,11 +152,6 @@ struct TRxGIFAnimator::SharedFrames {
 
 namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
-// The most a view composes in one go, in pixels decoded and drawn: about a millisecond. A view
-// whose frames were skipped for minutes (a hidden window, a frame of 4096 × 4096 interlaced
-// rows for each step) would otherwise keep the window from answering for seconds; it catches
-// up in steps of this, at least one frame each, between the window's other events.
-constexpr std::size_t kComposeWorkPerTurn = std::size_t(1) << 20;
 } // namespace
 
 std::vector<std::weak_ptr<TRxGIFAnimator::SharedFrames>>& TRxGIFAnimator::liveSharedFrames() {
@@ -281,6 +276,14 @@ void TRxGIFAnimator::frameStep() {
     if (isVisible())
         update(changedByStep(previous));
 }
+
+namespace {
+// The most a view composes in one go, in pixels decoded and drawn: about a millisecond. A view
+// whose frames were skipped for minutes (a hidden window, a frame of 4096 × 4096 interlaced
+// rows for each step) would otherwise keep the window from answering for seconds; it catches
+// up in steps of this, at least one frame each, between the window's other events.
+constexpr std::size_t kComposeWorkPerTurn = std::size_t(1) << 20;
+} // namespace
 
 const GifCanvas* TRxGIFAnimator::composedFrame(int index, int* reached) {
     if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || index < 0)
