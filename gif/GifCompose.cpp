@@ -22,21 +22,48 @@ using gif_format::kDisposalRestoreBackground;
 using gif_format::kDisposalRestorePrevious;
 } // namespace
 
-void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCanvas& canvas) {
-    for (int earlier = 0; earlier < index; ++earlier) {
-        // Drawing a frame and then disposing of it comes down to: disposal 3 leaves no trace,
-        // disposal 2 leaves its area in the background; so those frames need not be decoded.
-        switch (image.frameDisposal(earlier)) {
-        case kDisposalRestorePrevious:
-            break;
-        case kDisposalRestoreBackground:
-            fillRect(canvas, image.frame(earlier).visible, background);
-            break;
-        default:
-            drawFrame(image, earlier, canvas);
-            break;
-        }
+namespace {
+// Frame index laid over the canvas and then treated by its disposal method: disposal 3 leaves no
+// trace, disposal 2 leaves its area in the background; so those frames need not be decoded.
+void layDisposed(const GifPicture& image, int index, QRgb background, GifCanvas& canvas) {
+    switch (image.frameDisposal(index)) {
+    case kDisposalRestorePrevious:
+        break;
+    case kDisposalRestoreBackground:
+        fillRect(canvas, image.frame(index).visible, background);
+        break;
+    default:
+        drawFrame(image, index, canvas);
+        break;
     }
+}
+
+// The work of drawing frame index over area: its pixels there, and its decoding if it is not
+// decoded yet, which for an interlaced frame far larger than area can be all of it.
+std::size_t drawingCost(const GifPicture& image, int index, const GifRect& area) {
+    const GifFrameInfo frame = image.frame(index);
+    std::size_t cost = GifComposer::kFrameCost + frame.visible.intersected(area).area();
+    if (!image.isFrameDecoded(index))
+        cost += decodedSpan(frame, image.decodeArea());
+    return cost;
+}
+
+// The work of layDisposed.
+std::size_t passingCost(const GifPicture& image, int index, const GifRect& area) {
+    switch (image.frameDisposal(index)) {
+    case kDisposalRestorePrevious:
+        return GifComposer::kFrameCost;
+    case kDisposalRestoreBackground:
+        return GifComposer::kFrameCost + image.frame(index).visible.intersected(area).area();
+    default:
+        return drawingCost(image, index, area);
+    }
+}
+} // namespace
+
+void layEarlierFrames(const GifPicture& image, int index, QRgb background, GifCanvas& canvas) {
+    for (int earlier = 0; earlier < index; ++earlier)
+        layDisposed(image, earlier, background, canvas);
 }
 
 void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to) {
@@ -193,8 +220,8 @@ void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb 
     drawFrame(image, index, canvas);
 }
 
-const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const GifRect& area,
-                                      QRgb windowColour) {
+const GifCanvas& GifComposer::composeToward(const GifPicture& image, int index, const GifRect& area,
+                                            QRgb windowColour, std::size_t work) {
     const QRgb background = compositionBackground(image, windowColour);
     const GifRect clipped = composedArea(image, area);
     const bool keptStillValid = keptFrame_ >= 0 && generation_ == image.generation() &&
@@ -202,23 +229,22 @@ const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const 
     how_ = How::Kept;
     if (keptStillValid && index == keptFrame_)
         return canvas_;
+    int next = 0;
     if (keptStillValid && index > keptFrame_) {
         // Each following frame is laid on the one before, after its disposal; for a disposal 3
         // frame what lay beneath it was kept, so thousands of them never make a fresh composition.
+        const int disposal = image.frameDisposal(keptFrame_);
         if (index > keptFrame_ + 1)
             how_ = How::SteppedAhead;
-        else if (image.frameDisposal(keptFrame_) == kDisposalRestorePrevious)
+        else if (disposal == kDisposalRestorePrevious)
             how_ = How::Restored;
         else
             how_ = How::OnKept;
-        for (int next = keptFrame_ + 1; next <= index; ++next) {
-            const int disposal = image.frameDisposal(next - 1);
-            if (disposal == kDisposalRestorePrevious)
-                copyRect(beneath_, beneath_.area, canvas_);
-            else if (disposal == kDisposalRestoreBackground)
-                fillRect(canvas_, image.frame(next - 1).visible, background);
-            drawKeepingBeneath(image, next);
-        }
+        if (disposal == kDisposalRestorePrevious)
+            copyRect(beneath_, beneath_.area, canvas_);
+        else if (disposal == kDisposalRestoreBackground)
+            fillRect(canvas_, image.frame(keptFrame_).visible, background);
+        next = keptFrame_ + 1;
     } else {
         how_ = How::Afresh;
         canvas_.area = clipped;
@@ -229,13 +255,29 @@ const GifCanvas& GifComposer::compose(const GifPicture& image, int index, const 
             canvas_.pixels.resize(clipped.area());
         else
             canvas_.pixels.assign(clipped.area(), background);
-        layEarlierFrames(image, index, background, canvas_);
-        drawKeepingBeneath(image, index);
     }
-    keptFrame_ = index;
+    // The frames on the way leave only what their disposal leaves; where the work runs out, the
+    // frame reached is drawn as the last one instead, so that the canvas holds a frame as shown.
+    std::size_t spent = 0;
+    for (; next < index; ++next) {
+        const std::size_t cost = passingCost(image, next, clipped);
+        if (cost >= work - spent)
+            break;
+        spent += cost;
+        layDisposed(image, next, background, canvas_);
+    }
+    drawKeepingBeneath(image, next);
+    keptFrame_ = next;
     generation_ = image.generation();
     background_ = background;
     return canvas_;
+}
+
+void GifComposer::continueWith(const GifPicture& image) {
+    if (keptFrame_ >= 0 && image.decodeArea().contains(canvas_.area))
+        generation_ = image.generation();
+    else
+        forget();
 }
 
 void GifComposer::drawKeepingBeneath(const GifPicture& image, int index) {

@@ -4,6 +4,7 @@
 #include "GifPicture.h"
 
 #include <QRgb>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -66,7 +67,8 @@ void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb 
 // Composes the frames a view shows in turn and keeps the last one: a frame that directly follows
 // it is drawn on top of it unless its disposal method is 3. Under a disposal 3 frame the composer
 // keeps what lay beneath, and restores that before the next frame; a later frame is reached by
-// laying the frames between in turn. Only going back composes afresh. Every way gives the same
+// laying the frames between in turn, and those of disposal 2 and 3 need no decoding on the way.
+// Only going back composes afresh. Every way gives the same
 // pixels as composeFrame. Composing only the part of the screen a view can show keeps the memory
 // small for big pictures.
 class GifComposer {
@@ -79,7 +81,23 @@ public:
         Afresh,       // composed from the first frame
     };
 
-    const GifCanvas& compose(const GifPicture& image, int index, const GifRect& area, QRgb windowColour);
+    const GifCanvas& compose(const GifPicture& image, int index, const GifRect& area, QRgb windowColour) {
+        return composeToward(image, index, area, windowColour, SIZE_MAX);
+    }
+    // As compose, but the frames on the way are laid only while they cost less than work, in
+    // pixels decoded, filled and drawn (kFrameCost at least each): then an earlier frame is
+    // drawn as the last one, exactly as compose would give it, and keptFrame() says which. The
+    // next call goes on from there. A call thus costs at most work and one frame's decoding and
+    // drawing, and always reaches a frame further on (or index itself).
+    const GifCanvas& composeToward(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,
+                                   std::size_t work);
+    // What any frame costs to pass, decoded or not, so that millions of frames that draw
+    // nothing are not passed for nothing.
+    static constexpr std::size_t kFrameCost = 256;
+    // Goes on from the kept frame with another picture of the same contents, as when the view
+    // whose picture it composed shows another one; forgets it where that picture does not
+    // decode all of the composed area.
+    void continueWith(const GifPicture& image);
     // Drops the kept frame and its memory, as after a new picture.
     void forget() {
         keptFrame_ = -1;

@@ -175,12 +175,139 @@ std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t
 }
 
 LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
+    if (restFrom_ < restLength_)
+        written = writeSkippedRest(out, written, capacity);
     // Where every string fits whole, the loop needs no test of the room left.
     if (written < want && stopped_ == LzwStatus::Ok && capacity >= kSlack)
         written = run<false>(out, written, std::min(want, capacity - kSlack), capacity);
     if (written < want && stopped_ == LzwStatus::Ok)
         written = run<true>(out, written, want, capacity);
     return {written, written >= want ? LzwStatus::Ok : stopped_};
+}
+
+std::size_t LzwDecoder::writeSkippedRest(std::uint8_t* out, std::size_t written, std::size_t capacity) {
+    const Workspace& workspace = *workspace_;
+    std::array<std::uint8_t, kMaxString + 8> whole;
+    std::size_t code = restCode_;
+    for (std::size_t offset = (restLength_ - 1) & ~std::size_t(7);; offset -= 8) {
+        storeLittle64(whole.data() + offset, workspace.chunks[code]);
+        if (offset == 0)
+            break;
+        code = workspace.meta[code] >> kPrefixShift & kPrefixMask;
+    }
+    const std::size_t copied = std::min(restLength_ - restFrom_, capacity - std::min(capacity, written));
+    std::memcpy(out + written, whole.data() + restFrom_, copied);
+    restFrom_ += copied;
+    return written + copied;
+}
+
+std::size_t LzwDecoder::skip(std::size_t count) {
+    std::size_t passed = std::min(count, restLength_ - restFrom_);
+    restFrom_ += passed;
+    if (stopped_ != LzwStatus::Ok)
+        return passed;
+    // One code at a time, as the decoding loop reads them and builds the table: the bits past
+    // the count are those the next load brings again, so loading byte by byte agrees with it.
+    // The state lives in locals, as in the decoding loop: the table's words could alias members.
+    std::uint32_t* const meta = workspace_->meta.data();
+    std::uint64_t* const chunks = workspace_->chunks.data();
+    const std::uint8_t* codes = workspace_->codes.data();
+    std::uint64_t bits = bits_;
+    std::size_t bitCount = std::size_t(bitCount_);
+    std::size_t position = position_;
+    std::size_t codeBits = std::size_t(codeBits_);
+    std::size_t nextFree = std::size_t(nextFree_);
+    std::size_t growAt = std::size_t(growAt_);
+    std::size_t previous = std::size_t(previous_);
+    std::uint32_t previousMeta = previousMeta_;
+    std::uint64_t previousChunk = previousChunk_;
+    const std::size_t clearCode = std::size_t(clearCode_);
+    LzwStatus stopped = LzwStatus::Ok;
+    while (passed < count) {
+        while (bitCount < codeBits) {
+            if (position >= codesSize_) {
+                if (sourceEnded_) {
+                    stopped = LzwStatus::Truncated;
+                    break;
+                }
+                fillWindow(position);
+                codes = workspace_->codes.data();
+                position = 0;
+                continue;
+            }
+            bits |= std::uint64_t(codes[position++]) << bitCount;
+            bitCount += 8;
+        }
+        if (stopped != LzwStatus::Ok)
+            break;
+        const std::size_t code = std::size_t(bits & ((std::uint64_t(1) << codeBits) - 1));
+        bits >>= codeBits;
+        bitCount -= codeBits;
+        if (code == clearCode) {
+            markNotAdded(meta, clearCode, std::min(nextFree + 1, std::size_t(kMaxCodes)));
+            codeBits = std::size_t(minimumCodeSize_) + 1;
+            growAt = std::size_t(firstGrowth(minimumCodeSize_));
+            nextFree = clearCode + 1;
+            previousMeta = kControlWord - kLengthOne;
+            continue;
+        }
+        if (code == clearCode + 1) {
+            stopped = LzwStatus::Finished;
+            break;
+        }
+        if (code > nextFree) {
+            stopped = LzwStatus::Damaged;
+            break;
+        }
+        // The new entry, as the decoding loop makes it.
+        const std::uint32_t grown = previousMeta + kLengthOne;
+        const unsigned shift = previousMeta >> (kLengthShift - 3) & 0x38u;
+        std::uint32_t entry = grown;
+        std::uint64_t kept = previousChunk;
+        if (shift == 0) {
+            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
+            kept = 0;
+        }
+        meta[nextFree] = entry;
+        const std::uint32_t word = meta[code];
+        chunks[nextFree] = kept | std::uint64_t(word & kFirstMask) << shift;
+        if (++nextFree == growAt) {
+            if (growAt < std::size_t(kMaxCodes)) {
+                ++codeBits;
+                growAt = std::size_t(1) << codeBits;
+            } else {
+                nextFree = kMaxCodes;
+                growAt = kMaxCodes + 1;
+            }
+        }
+        previous = code;
+        previousMeta = word;
+        previousChunk = chunks[code];
+        if (word >= kControlWord) {
+            stopped = LzwStatus::Damaged;
+            break;
+        }
+        const std::size_t length = word >> kLengthShift;
+        if (length > count - passed) {
+            restCode_ = code;
+            restLength_ = length;
+            restFrom_ = count - passed;
+            passed = count;
+            break;
+        }
+        passed += length;
+    }
+    bits_ = bits;
+    bitCount_ = int(bitCount);
+    position_ = position;
+    codeBits_ = int(codeBits);
+    nextFree_ = int(nextFree);
+    growAt_ = int(growAt);
+    previous_ = int(previous);
+    previousMeta_ = previousMeta;
+    previousChunk_ = previousChunk;
+    stopped_ = stopped;
+    return passed;
 }
 
 template <bool kNearCapacity>

@@ -56,6 +56,11 @@ public:
     // a string that would cross capacity is cut there. With want + kSlack or more the run is
     // fastest. Bytes written past the returned count are 0 or pixels of the next string.
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
+    // Passes up to count pixels without writing them, a code at a time: what rows nobody shows
+    // cost is the codes that give them, not their pixels. Returns how many were passed, fewer
+    // only where the data stops. Of a string that runs past them, the rest is written first by
+    // the next decode.
+    std::size_t skip(std::size_t count);
 
 private:
     // The decoding loop up to want pixels; without kNearCapacity any block of strings fits
@@ -67,6 +72,9 @@ private:
     // Moves the codes from from on to the front of the window and fills the rest of it with the
     // next sub-blocks' contents.
     void fillWindow(std::size_t from);
+    // The rest of the string that skip left, written from out + written up to capacity; returns
+    // the new count.
+    std::size_t writeSkippedRest(std::uint8_t* out, std::size_t written, std::size_t capacity);
 
     std::span<const std::uint8_t> source_;
     std::size_t sourcePosition_ = 0; // in source_: the next length byte or content byte
@@ -126,4 +134,8 @@ private:
     std::uint32_t previousMeta_ = kControlWord - kLengthOne;
     std::uint64_t previousChunk_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
+    // Of the string of the last code skip read, the bytes from restFrom_ on are not passed yet.
+    std::size_t restCode_ = 0;
+    std::size_t restFrom_ = 0;
+    std::size_t restLength_ = 0;
 };

@@ -127,6 +127,7 @@ const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
         pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_))
             .first->second;
     decodedBytes_ += decoded.size();
+    ++framesDecoded_;
     decodedOrder_.push_back(index);
     dropOldestBeyondBudget(index);
     return decoded;

@@ -49,6 +49,9 @@ public:
     // frame(index).visible inside the decode area: where framePixels lie on the logical screen.
     GifRect framePixelArea(int index) const { return frame(index).visible.intersected(decodeArea_); }
     bool isFrameDecoded(int index) const;
+    // How many frames were decoded since the picture was made, counting those decoded again
+    // after they were dropped: what the frames shown have cost.
+    std::uint64_t framesDecoded() const { return framesDecoded_; }
 
     // The part of the logical screen whose pixels are decoded: the whole screen unless the
     // picture's owner says otherwise.
@@ -124,4 +127,5 @@ private:
     bool hasTransparentFrame_ = false;
     std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
+    mutable std::uint64_t framesDecoded_ = 0;
 };

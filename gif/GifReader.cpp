@@ -325,6 +325,18 @@ public:
         passEnd_[1] = passEnd_[0] + (height + 3) / 8;
         passEnd_[2] = passEnd_[1] + (height + 1) / 4;
     }
+    // Where the frame's row lies among the stored rows.
+    int storedRow(int row) const {
+        if (!interlaced_)
+            return row;
+        if (row % 8 == 0)
+            return row / 8;
+        if (row % 8 == 4)
+            return passEnd_[0] + row / 8;
+        if (row % 4 == 2)
+            return passEnd_[1] + row / 4;
+        return passEnd_[2] + row / 2;
+    }
     int frameRow(int stored) const {
         if (!interlaced_)
             return stored;
@@ -344,7 +356,24 @@ private:
 
 // Rows decoded at a time when a frame is clipped or interlaced: enough to make the calls few.
 constexpr std::size_t kStripBytes = 64 * 1024;
+// Pixels outside the area in each row from which the rows are decoded one at a time, so that
+// what lies right of the area is passed: a few calls a row cost less than that many pixels.
+constexpr std::size_t kNarrowRowSkip = 512;
 } // namespace
+
+std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area) {
+    const GifRect kept = frame.visible.intersected(area);
+    if (kept.isEmpty())
+        return 0;
+    const GifRect& bounds = frame.bounds;
+    const RowOrder order(bounds.height, frame.interlaced);
+    // The last row of each pass inside the area: of those, the one stored last ends the decoding.
+    int lastStored = 0;
+    const int lastRow = kept.bottom() - 1 - bounds.top;
+    for (int back = 0; back < 8 && lastRow - back >= kept.top - bounds.top; ++back)
+        lastStored = std::max(lastStored, order.storedRow(lastRow - back));
+    return std::size_t(bounds.width) * std::size_t(lastStored + 1);
+}
 
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                                             const GifRect& area) {
@@ -391,8 +420,64 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     int rowsLeft = kept.height;
     int stored = 0;
     std::size_t have = 0;
+    // Rows of which most lies outside the area are decoded only up to the area's right edge.
+    const bool narrow = width - keptWidth >= kNarrowRowSkip;
+    const auto isKept = [&](int storedRow) {
+        const int row = order.frameRow(storedRow);
+        return row >= firstRow && row < endRow;
+    };
     while (true) {
-        const LzwResult result = decoder.decode(rows.data(), have, strip, rows.size());
+        // Rows outside the area are passed without being written: in an interlaced frame far
+        // taller than the area they are most of it, and the area's rows of the last pass lie
+        // behind them.
+        int passing = 0;
+        while (stored + passing < bounds.height && !isKept(stored + passing))
+            ++passing;
+        if (passing > 0) {
+            const std::size_t pass = std::size_t(passing) * width;
+            if (have >= pass) {
+                std::memmove(rows.data(), rows.data() + pass, have - pass);
+                have -= pass;
+            } else {
+                const std::size_t wanted = pass - have;
+                have = 0;
+                if (decoder.skip(wanted) < wanted)
+                    return pixels;
+            }
+            stored += passing;
+        }
+        if (stored == bounds.height)
+            return pixels;
+        if (narrow) {
+            // A kept row of which little is kept: its pixels up to the kept part's end are
+            // decoded, the rest of it passed.
+            const std::size_t need = before + keptWidth;
+            const LzwResult result = decoder.decode(rows.data(), have, std::max(have, need), rows.size());
+            have = result.written;
+            if (have > before)
+                std::memcpy(pixels.data() + std::size_t(order.frameRow(stored) - firstRow) * keptWidth,
+                            rows.data() + before, std::min(keptWidth, have - before));
+            if (--rowsLeft == 0)
+                return pixels;
+            ++stored;
+            if (have >= width) {
+                std::memmove(rows.data(), rows.data() + width, have - width);
+                have -= width;
+            } else {
+                const std::size_t rest = width - have;
+                have = 0;
+                if (decoder.skip(rest) < rest)
+                    return pixels;
+            }
+            continue;
+        }
+        // Then the kept rows that follow, a strip at a time.
+        int keeping = 0;
+        while (stored + keeping < bounds.height && isKept(stored + keeping) &&
+               std::size_t(keeping) * width < strip)
+            ++keeping;
+        const std::size_t want = std::max(have, std::min(strip, std::size_t(keeping) * width));
+        const LzwResult result = decoder.decode(rows.data(), have, want, rows.size());
         have = result.written;
         std::size_t at = 0;
         // Whole rows, and at the end of the data the last one in part.

@@ -100,3 +100,8 @@ GifFile parseGif(std::span<const std::uint8_t> data);
 // inside the area, so the work and memory follow the area, not the frame.
 std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                                             const GifRect& area);
+// How many pixels decodeFramePixels runs through for area: the frame's rows in the order the file
+// stores them, up to the last one inside the area (interlaced, that is mostly in the last pass).
+// What a frame costs to decode at most, whatever part of it is kept: the rows outside the area
+// cost their codes, at most one a pixel.
+std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area);

@@ -48,6 +48,8 @@ private slots:
     void keptFrameIsReusedOnlyWhenAllowed();
     void composerGivesTheFreshPixels_data();
     void composerGivesTheFreshPixels();
+    void boundedWorkReachesTheSameFrames_data();
+    void boundedWorkReachesTheSameFrames();
 };
 
 void GifComposeTest::disposalOfThePreviousFrame_data() {
@@ -331,6 +333,70 @@ void GifComposeTest::composerGivesTheFreshPixels() {
     }
     // Kept decoded frames stay within the budget.
     QVERIFY(image.decodedBytes() <= GifPicture::kDecodedBudgetBytes);
+}
+
+void GifComposeTest::boundedWorkReachesTheSameFrames_data() {
+    // A jump over many frames in bounded steps: each call goes on from the frame the last one
+    // reached, and every frame reached on the way is exactly what composing it afresh gives.
+    QTest::addColumn<int>("from"); // -1: afresh
+    QTest::addColumn<int>("work");
+    QTest::addColumn<int>("calls"); // -1: more than one, how many depends on the frames
+    QTest::addRow("afresh, one frame a call") << -1 << 1 << 60;
+    QTest::addRow("afresh, a few frames a call") << -1 << 4000 << -1;
+    QTest::addRow("ahead, one frame a call") << 5 << 1 << 54;
+    QTest::addRow("ahead, a few frames a call") << 5 << 4000 << -1;
+    QTest::addRow("ahead, unbounded") << 5 << INT_MAX << 1;
+}
+
+void GifComposeTest::boundedWorkReachesTheSameFrames() {
+    QFETCH(int, from);
+    QFETCH(int, work);
+    QFETCH(int, calls);
+    QRandomGenerator random(11);
+    std::vector<GifWriterFrame> frames;
+    for (int n = 0; n < 64; ++n) {
+        std::vector<std::uint8_t> pixels;
+        const int width = n == 0 ? 24 : 1 + random.bounded(24);
+        const int height = n == 0 ? 20 : 1 + random.bounded(20);
+        for (int i = 0; i < width * height; ++i)
+            pixels.push_back(std::uint8_t(random.bounded(4)));
+        GifWriterFrame frame =
+            frameOf(n == 0 ? 0 : random.bounded(24), n == 0 ? 0 : random.bounded(20), width, height, pixels);
+        frame.disposal = n == 0 ? 0 : random.bounded(4);
+        frame.transparentIndex = random.bounded(3) == 0 ? 3 : -1;
+        frame.interlaced = n % 2 == 1;
+        frames.push_back(frame);
+    }
+    GifPicture image = load(pictureOf(24, 20, frames));
+    image.setDecodedBudget(0); // every frame is decoded anew where it is drawn
+    const GifRect screen{0, 0, 24, 20};
+    const int to = 59;
+    GifComposer composer;
+    int reached = -1;
+    if (from >= 0) {
+        composer.compose(image, from, screen, kWindow);
+        reached = from;
+    }
+    int made = 0;
+    while (reached != to) {
+        const std::uint64_t decodedBefore = image.framesDecoded();
+        const GifCanvas& canvas = composer.composeToward(image, to, screen, kWindow, std::size_t(work));
+        QVERIFY2(composer.keptFrame() > reached, "a call that reaches no further frame");
+        reached = composer.keptFrame();
+        // The least work lays the one frame reached, decoded once.
+        if (work == 1)
+            QVERIFY(image.framesDecoded() - decodedBefore <= 1);
+        QCOMPARE(canvas.pixels, composed(image, reached).pixels);
+        ++made;
+    }
+    if (calls >= 0)
+        QCOMPARE(made, calls);
+    else
+        QVERIFY(made > 1);
+    // Going on from there is the next frame drawn on it.
+    composer.composeToward(image, to + 1, screen, kWindow, 1);
+    QVERIFY(composer.lastHow() != GifComposer::How::Afresh);
+    QCOMPARE(composer.keptFrame(), to + 1);
 }
 
 QTEST_MAIN(GifComposeTest)

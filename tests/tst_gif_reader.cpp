@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "GIFImage.h"
 #include "GifLzw.h"
+#include "GifReader.h"
 #include "support/GifFixtures.h"
 #include "support/PictureLoads.h"
 
@@ -69,6 +70,8 @@ private slots:
     void lzwCutsAStringAtTheCapacity();
     void lzwStopsAtDamageAmidLongData_data();
     void lzwStopsAtDamageAmidLongData();
+    void areaOfAFrameIsItsPartOfTheWhole_data();
+    void areaOfAFrameIsItsPartOfTheWhole();
 };
 
 void GifReaderTest::errors_data() {
@@ -569,6 +572,78 @@ void GifReaderTest::lzwStopsAtDamageAmidLongData() {
     QCOMPARE(result.written, written);
     QCOMPARE(buffer[0], std::uint8_t(0));
     QCOMPARE(buffer[39], std::uint8_t(39));
+}
+
+void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole_data() {
+    // Rows outside the area are passed without being written, code by code; strings cross from
+    // passed rows into kept ones and back, the table fills and is cleared, and the data may stop
+    // anywhere. Whatever the area, its pixels are those of the whole frame.
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<int>("codeSize");
+    QTest::addColumn<int>("cut");   // bytes cut off the image data; -1: a damaged code instead
+    QTest::addColumn<int>("width"); // wide: most of a row can lie right of the area
+    for (const int width : {173, 1400})
+        for (const bool interlaced : {false, true})
+            for (const int codeSize : {2, 8})
+                for (const int cut : {0, 37, 400, -1})
+                    QTest::addRow("%d wide, %s, code size %d, %s", width,
+                                  interlaced ? "interlaced" : "in order", codeSize,
+                                  cut > 0    ? qPrintable(QStringLiteral("%1 bytes cut").arg(cut))
+                                  : cut == 0 ? "whole"
+                                             : "damaged")
+                        << interlaced << codeSize << cut << width;
+}
+
+void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole() {
+    QFETCH(bool, interlaced);
+    QFETCH(int, codeSize);
+    QFETCH(int, cut);
+    QFETCH(int, width);
+    QRandomGenerator random(std::uint32_t(codeSize * 10 + (interlaced ? 1 : 0) + cut * 100 + width));
+    const int height = 211;
+    // Runs of random lengths, long ones among them, so that strings grow to hundreds of pixels.
+    std::vector<std::uint8_t> pixels;
+    const int colours = 1 << codeSize;
+    while (pixels.size() < std::size_t(width * height)) {
+        const int run = random.bounded(8) == 0 ? random.bounded(1, 2000) : random.bounded(1, 6);
+        pixels.insert(pixels.end(), std::size_t(run), std::uint8_t(random.bounded(std::min(colours, 4))));
+    }
+    pixels.resize(std::size_t(width * height));
+    GifWriterFrame frame = frameOf(3, 2, width, height, pixels);
+    frame.interlaced = interlaced;
+    QByteArray gif =
+        writeGif(pictureOf(width + 7, 215, {frame}, std::vector<QRgb>(std::size_t(colours), kBlack)));
+    const GifFile file =
+        parseGif({reinterpret_cast<const std::uint8_t*>(gif.constData()), std::size_t(gif.size())});
+    GifFrameInfo info = file.frame(0);
+    auto* data = reinterpret_cast<std::uint8_t*>(gif.data());
+    if (cut > 0) {
+        info.imageDataSize -= std::size_t(cut);
+    } else if (cut < 0) {
+        // A code far past the table, some way into the data.
+        data[info.imageDataOffset + 300] = 0xff;
+        data[info.imageDataOffset + 301] = 0xff;
+    }
+    const std::span<const std::uint8_t> bytes(data, std::size_t(gif.size()));
+    const GifRect whole = info.visible;
+    const std::vector<std::uint8_t> all = decodeFramePixels(bytes, info, whole);
+    for (int n = 0; n < 40; ++n) {
+        const int left = random.bounded(whole.right());
+        const int top = random.bounded(whole.bottom());
+        const GifRect area{left, top, 1 + random.bounded(n % 3 == 0 ? 100 : whole.right() - left),
+                           1 + random.bounded(n % 2 == 0 ? 4 : whole.bottom() - top)};
+        const GifRect kept = whole.intersected(area);
+        std::vector<std::uint8_t> expected;
+        for (int y = kept.top; y < kept.bottom(); ++y)
+            for (int x = kept.left; x < kept.right(); ++x)
+                expected.push_back(all[std::size_t((y - whole.top) * whole.width + (x - whole.left))]);
+        const std::vector<std::uint8_t> part = decodeFramePixels(bytes, info, area);
+        QVERIFY2(part == expected, qPrintable(QStringLiteral("area %1, %2, %3 × %4")
+                                                  .arg(area.left)
+                                                  .arg(area.top)
+                                                  .arg(area.width)
+                                                  .arg(area.height)));
+    }
 }
 
 QTEST_MAIN(GifReaderTest)

@@ -154,6 +154,7 @@ struct TRxGIFAnimator::SharedFrames {
     QRgb background = 0;
     GifPicture* leader = nullptr; // the picture of one of the views, which the frames come from
     GifComposer composer;
+    std::vector<TRxGIFAnimator*> members;
 };
 
 namespace {
@@ -193,10 +194,18 @@ TRxGIFAnimator::~TRxGIFAnimator() {
 }
 
 void TRxGIFAnimator::leaveSharedFrames() {
-    if (shared_ && shared_->leader == &image_.Picture()) {
-        // The others go on from the first of them that composes again.
-        shared_->leader = nullptr;
-        shared_->composer.forget();
+    if (!shared_)
+        return;
+    std::erase(shared_->members, this);
+    if (shared_->leader == &image_.Picture()) {
+        // The others go on from the kept frame with the picture of one of them, which has the
+        // same contents: a winning picture in this cell must not make them compose again from
+        // the first frame, minutes of frames in one go.
+        shared_->leader = shared_->members.empty() ? nullptr : &shared_->members.front()->image_.Picture();
+        if (shared_->leader)
+            shared_->composer.continueWith(*shared_->leader);
+        else
+            shared_->composer.forget();
     }
     shared_.reset();
 }
@@ -301,7 +310,15 @@ void TRxGIFAnimator::beginSteps() {
         frameTimer_.start(image_.FrameDelayMs(currentFrame_));
 }
 
-const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
+namespace {
+// The most a view composes in one go, in pixels decoded and drawn: about a millisecond. A view
+// whose frames were skipped for minutes (a hidden window, a frame of 4096 × 4096 interlaced
+// rows for each step) would otherwise keep the window from answering for seconds; it catches
+// up in steps of this, at least one frame each, between the window's other events.
+constexpr std::size_t kComposeWorkPerTurn = std::size_t(1) << 20;
+} // namespace
+
+const GifCanvas* TRxGIFAnimator::composedFrame(int index, int* reached) {
     if (image_.Empty() || image_.Width() == 0 || image_.Height() == 0 || index < 0)
         return nullptr;
     // Only the part of the logical screen that the panel can show is decoded and composed.
@@ -320,11 +337,44 @@ const GifCanvas* TRxGIFAnimator::composedFrame(int index) {
         shared.composer.forget();
     }
     // Views that show the same picture step together: the first of them to draw the next frame
-    // composes it for all. A view out of step with them composes its own frames.
+    // composes it for all, and after frames skipped together (in a hidden window) the first to
+    // draw again leads the group's way there. A view out of step with them composes its own
+    // frames.
     const int kept = shared.composer.keptFrame();
-    if (kept < 0 || index == kept || index == (kept + 1) % image_.FrameCount())
-        return &shared.composer.compose(*shared.leader, index, area, background);
-    return &composer_.compose(picture, index, area, background);
+    inStepWithGroup_ = kept < 0 || index == kept || index == (kept + 1) % image_.FrameCount() ||
+                       (inStepWithGroup_ && index > kept);
+    GifComposer& composer = inStepWithGroup_ ? shared.composer : composer_;
+    const GifCanvas& canvas = composer.composeToward(inStepWithGroup_ ? *shared.leader : picture, index, area,
+                                                     background, kComposeWorkPerTurn);
+    if (reached)
+        *reached = composer.keptFrame();
+    return &canvas;
+}
+
+void TRxGIFAnimator::postCatchUp() {
+    if (catchUpPosted_)
+        return;
+    catchUpPosted_ = true;
+    // Posted, so that the window's other events, and the answer to the window manager, come
+    // between the steps.
+    QMetaObject::invokeMethod(
+        this, [this] { catchUp(); }, Qt::QueuedConnection);
+}
+
+void TRxGIFAnimator::catchUp() {
+    catchUpPosted_ = false;
+    // Nothing is shown in a hidden window: its next repaint goes on from where this stopped.
+    if (!isVisible() || paintedFrame_ < 0 || paintedFrame_ == currentFrame_)
+        return;
+    int reached = -1;
+    if (!composedFrame(currentFrame_, &reached))
+        return;
+    // Meanwhile the view shows the frame reached at its last repaint, its frame steps repaint it
+    // with the frame reached by then; once there, it shows the current frame at once.
+    if (reached == currentFrame_)
+        update();
+    else
+        postCatchUp();
 }
 
 void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
@@ -337,14 +387,18 @@ void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
         if (group && group->bytes.constData() == bytes.constData() && group->area == area &&
             group->background == background) {
             shared_ = std::move(group);
-            return;
+            break;
         }
     }
-    shared_ = std::make_shared<SharedFrames>();
-    shared_->bytes = bytes;
-    shared_->area = area;
-    shared_->background = background;
-    groups.push_back(shared_);
+    if (!shared_) {
+        shared_ = std::make_shared<SharedFrames>();
+        shared_->bytes = bytes;
+        shared_->area = area;
+        shared_->background = background;
+        groups.push_back(shared_);
+    }
+    shared_->members.push_back(this);
+    inStepWithGroup_ = false;
 }
 
 QRect TRxGIFAnimator::changedByStep(int previous) {
@@ -364,8 +418,9 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     // drawn again with its text; so there only the pixels that really change are repainted.
     if (!coveredByLaterSibling(inView))
         return inView;
-    const GifCanvas* kept = composedFrame(previous); // the kept frame itself, nothing is composed
-    if (!kept)
+    int keptIndex = -1;
+    const GifCanvas* kept = composedFrame(previous, &keptIndex); // the kept frame itself, nothing is composed
+    if (!kept || keptIndex != previous)
         return rect();
     const GifRect area = kept->area;
     candidate &= QRect(area.left, area.top, area.width, area.height);
@@ -380,8 +435,9 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     for (int y = candidate.top(); y <= candidate.bottom(); ++y)
         std::copy_n(rowOf(*kept, y), width, beforeStep_.data() + std::size_t(y - candidate.top()) * width);
 
-    const GifCanvas* now = composedFrame(currentFrame_);
-    if (!now || !(now->area == area))
+    int nowIndex = -1;
+    const GifCanvas* now = composedFrame(currentFrame_, &nowIndex);
+    if (!now || !(now->area == area) || nowIndex != currentFrame_)
         return rect();
     int left = candidate.right() + 1, right = candidate.left() - 1, top = -1, bottom = -1;
     for (int y = candidate.top(); y <= candidate.bottom(); ++y) {
@@ -464,10 +520,13 @@ void TRxGIFAnimator::paintEvent(QPaintEvent*) {
     // covers all of it anyway.
     if (!paintsPanelThrough() && !coversItself_)
         painter.fillRect(rect(), viewColour());
-    const GifCanvas* frame = composedFrame(currentFrame_);
-    paintedFrame_ = frame ? currentFrame_ : -1;
+    int reached = -1;
+    const GifCanvas* frame = composedFrame(currentFrame_, &reached);
+    paintedFrame_ = frame ? reached : -1;
     if (!frame)
         return;
+    if (reached != currentFrame_)
+        postCatchUp();
     const GifCanvas& canvas = *frame;
     const QPoint origin = pictureOrigin();
     // The composed frame is copied to the screen in one step. Composed over an opaque first

@@ -68,6 +68,9 @@ public:
 
     // The frame shown: an index into the picture's frames, -1 while the picture is empty.
     int CurrentFrame() const { return currentFrame_; }
+    // The frame its last repaint showed (-1: none): behind CurrentFrame() while the view catches
+    // up on frames it skipped.
+    int ShownFrame() const { return paintedFrame_; }
     // Paces the frames; its interval is the current frame's delay, 1000 ms until the first picture.
     const TRxTimer& FrameTimer() const { return frameTimer_; }
     // Where the picture's top left corner lies in the view.
@@ -106,7 +109,13 @@ private:
     // Whether a control that lies over the view covers part of area (in the view).
     bool coveredByLaterSibling(const QRect& area) const;
     // The frame composed over the part of the picture the view shows; null when nothing shows.
-    const GifCanvas* composedFrame(int index);
+    // A long way to index is gone in bounded steps (kComposeWorkPerTurn): reached, when given,
+    // says which frame the canvas holds, index or one on the way to it.
+    const GifCanvas* composedFrame(int index, int* reached = nullptr);
+    // Goes on toward the current frame, one bounded step in each turn of the event loop, until
+    // it is reached; then repaints.
+    void postCatchUp();
+    void catchUp();
     // Leaves the views it composed together with, as when the picture changes.
     void leaveSharedFrames();
     void joinSharedFrames(const GifRect& area, QRgb background);
@@ -122,6 +131,8 @@ private:
     GifComposer composer_;                 // for a view out of step with the others
     std::shared_ptr<SharedFrames> shared_; // with the views that show what this one does
     int paintedFrame_ = -1;                // what the last repaint drew
+    bool inStepWithGroup_ = false;         // the last frame came from the group's composer
+    bool catchUpPosted_ = false;
     bool pressed_ = false;
     bool hasShownPicture_ = false;
     bool waitsForWindow_ = false; // took its picture before its window existed, not stepped yet

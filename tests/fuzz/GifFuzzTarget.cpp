@@ -2,13 +2,15 @@
 // The GIF reader and the composition over any bytes: a load either works or raises one of the
 // reader's messages, and composing its frames in any order gives what composing them afresh gives.
 // The same bytes also go through a picture file on disk, and through a picture whose decoded-frame
-// budget is so small that frames are dropped and decoded again in turn.
+// budget is so small that frames are dropped and decoded again in turn; and a part of each of the
+// first frames decodes to what the whole frame has there.
 // Built with libFuzzer by tools/fuzz.sh, and with a replaying main as the test gif_fuzz_regressions.
 // GIF_FUZZ_FAST=1 in the environment takes fewer composition steps, for many more small inputs.
 
 #include "GifCompose.h"
 #include "GifError.h"
 #include "GifPicture.h"
+#include "GifReader.h"
 #include "PictureFile.h"
 
 #include <QDir>
@@ -30,6 +32,9 @@ constexpr int kCellSide = 100;
 constexpr int kFastCellSide = 40;
 // The frames whose pixels are compared between a picture of the whole budget and one of a tiny one.
 constexpr int kBudgetFrames = 64;
+// The frames whose part is compared with the whole frame, and the largest frame decoded whole.
+constexpr int kPartFrames = 8;
+constexpr std::size_t kPartMaxPixels = std::size_t(1) << 22;
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "gif fuzz target: %s\n", what);
@@ -48,6 +53,30 @@ bool isReaderMessage(const QString& message) {
     return message == QStringLiteral("Unknown GIF version") ||
            message == QStringLiteral("Stream read error") ||
            (message.startsWith(QStringLiteral("Unrecognized extension block: ")) && message.size() == 32);
+}
+
+// A part of a frame decodes to the whole frame's pixels there, whatever rows are passed on the way.
+void partsAgreeWithTheWhole(const GifPicture& image, const GifRect& area) {
+    const QByteArray& kept = image.keptBytes();
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(kept.constData()),
+                                              std::size_t(kept.size()));
+    for (int index = 0; index < std::min(image.frameCount(), kPartFrames); ++index) {
+        const GifFrameInfo frame = image.frame(index);
+        if (frame.visible.area() > kPartMaxPixels)
+            continue;
+        const std::vector<std::uint8_t> whole = decodeFramePixels(bytes, frame, frame.visible);
+        const std::vector<std::uint8_t> part = decodeFramePixels(bytes, frame, area);
+        const GifRect shown = frame.visible.intersected(area);
+        if (part.size() != shown.area())
+            fail("a part of a frame has the wrong size");
+        std::size_t at = 0;
+        for (int y = shown.top; y < shown.bottom(); ++y)
+            for (int x = shown.left; x < shown.right(); ++x)
+                if (part[at++] !=
+                    whole[std::size_t(y - frame.visible.top) * std::size_t(frame.visible.width) +
+                          std::size_t(x - frame.visible.left)])
+                    fail("a part of a frame differs from the whole frame there");
+    }
 }
 
 // Steps a composer through the frames as a view does, then jumps about, comparing with fresh
@@ -156,5 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image.decodeArea().contains(middle.intersected({0, 0, image.width(), image.height()})))
         fail("the decode area does not cover what was asked");
     composeAll(image, middle);
+    partsAgreeWithTheWhole(image, middle);
     return 0;
 }
