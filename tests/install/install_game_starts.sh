@@ -120,7 +120,15 @@ wait_until 10 piece_or_box ||
 xdotool key --clearmodifiers alt+F4
 # Ended means gone or a zombie waiting for us to collect its exit code.
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null || [ "$(sed 's/.*) //' "/proc/$game_pid/stat" | cut -d' ' -f1)" = Z ]; }
-wait_until 20 game_ended || fail "the game is still running 20 s after Alt+F4 on its window"
+# What stood where the game did not end, so that a lost key press is told from a game that
+# ignored its window's closing.
+close_state() {
+    local shown="gone"
+    xdotool getwindowname "$window" >/dev/null 2>&1 && shown="still there"
+    echo "its window is $shown, the active window is '$(active_name)'," \
+        "the window manager $(display_wm_running && echo runs || echo is gone)"
+}
+wait_until 20 game_ended || fail "the game is still running 20 s after Alt+F4 on its window: $(close_state)"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
