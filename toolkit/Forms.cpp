@@ -89,7 +89,22 @@ TForm::~TForm() {
 
 void TForm::setOuterSize(int width, int height) {
     keepsOuterSize_ = true;
-    resize(QSize(width, height).shrunkBy(frameAssumed()));
+    fitClientToFrame(QSize(width, height));
+}
+
+QSize TForm::clientSizeFor(const QSize& outer, const QMargins& frame, const QSize& content) {
+    const QSize framed = outer.shrunkBy(frame);
+    const QSize classic = outer.shrunkBy(kClassicFrame).expandedTo(content);
+    return {framed.width() < content.width() ? classic.width() : framed.width(),
+            framed.height() < content.height() ? classic.height() : framed.height()};
+}
+
+QSize TForm::contentSize() const {
+    return client_ ? client_->minimumSize() : QSize(0, 0);
+}
+
+void TForm::fitClientToFrame(const QSize& outer) {
+    resize(clientSizeFor(outer, frameAssumed(), contentSize()));
 }
 
 QSize TForm::OuterSize() const {
@@ -154,6 +169,9 @@ void TForm::placeOnFirstShow() {
     if (shownBefore_)
         return;
     shownBefore_ = true;
+    // The content may have grown since the outer size was set (a status bar for a large font).
+    if (keepsOuterSize_)
+        fitClientToFrame(OuterSize());
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || Position == poDesigned)
         return;
@@ -179,7 +197,7 @@ void TForm::followWindowManagerFrame() {
     const QSize outer = OuterSize();
     frame_ = reported;
     if (keepsOuterSize_)
-        resize(outer.shrunkBy(frame_));
+        fitClientToFrame(outer);
 }
 
 bool TForm::event(QEvent* event) {

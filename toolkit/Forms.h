@@ -58,7 +58,8 @@ public:
 
     // The size of the window with the window manager's frame. Until the window manager reports
     // its frame, a classic frame is assumed; once it does, the client area of a form whose outer
-    // size was set is adjusted so that the outer size stays.
+    // size was set is adjusted so that the outer size stays, unless that would hide some of the
+    // form's content (clientSizeFor).
     void setOuterSize(int width, int height);
     QSize OuterSize() const;
     // A frameless form has none.
@@ -77,6 +78,12 @@ public:
     // Where a window of the given outer size goes when centred in an area: half the free space,
     // rounded down, never below 0.
     static QPoint centredOrigin(const QSize& area, const QSize& outer);
+
+    // The client area of a window that keeps its outer size under a frame. Where the frame would
+    // leave less than the content (a tall title bar, a status bar grown for a large font), the
+    // window grows instead: in that direction the client area is what the classic frame leaves,
+    // or the content where that is larger, so nothing of it scrolls out of sight.
+    static QSize clientSizeFor(const QSize& outer, const QMargins& frame, const QSize& content);
 
     // Gives the form a client area that scrolls: the controls live on Client(), which is never
     // smaller than contentSize; a larger window stretches it. Without this the form itself is
@@ -100,6 +107,9 @@ protected:
 private:
     void placeOnFirstShow();
     void followWindowManagerFrame();
+    // Resizes a form that keeps its outer size to what the frame leaves for its content.
+    void fitClientToFrame(const QSize& outer);
+    QSize contentSize() const;
     void placeBottomAligned();
 
     // A form that cannot be maximized keeps the place and size it last had in the normal state,
