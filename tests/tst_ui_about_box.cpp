@@ -73,6 +73,7 @@ private slots:
     void systemCloseRequestClosesTheBox();
     void firstShowingCentresTheBoxAndLaterOnesKeepThePlace();
     void mainWindowTakesNoClicksWhileTheBoxIsOpen();
+    void modalBoxesStandAboveTheMainWindowWhileShown();
     void pictureIsBuiltInAndShownAnimated();
     void pictureStartsAtTheFirstShowingAndIsNeverRestarted();
 
@@ -357,6 +358,37 @@ void AboutBoxTest::mainWindowTakesNoClicksWhileTheBoxIsOpen() {
     // The same click reaches the cell once the box is closed.
     clickThroughWindow(Form1->cellView(5));
     QCOMPARE(Form1->cellView(5)->Tag, cell::kYellow);
+}
+
+void AboutBoxTest::modalBoxesStandAboveTheMainWindowWhileShown() {
+    // Guards against a box that Wayland and XWayland stack below the main window after a click
+    // on it: the box must name the main window as its transient parent while it is shown.
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QWindow* parentWhileShown = nullptr;
+    QCOMPARE(showAboutBoxAnd([&] {
+                 parentWhileShown = AboutBox->windowHandle()->transientParent();
+                 pressKey(Qt::Key_Return);
+             }),
+             int(mrOk));
+    QCOMPARE(parentWhileShown, Form1->windowHandle());
+    // Between showings the box belongs to the application alone.
+    QCOMPARE(AboutBox->windowHandle()->transientParent(), nullptr);
+
+    // The real message box, answered once it shows.
+    QWindow* boxParent = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        boxParent = box->windowHandle()->transientParent();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    ShowMessage(QStringLiteral("Поле уже занято! Попробуй другое."));
+    QCOMPARE(boxParent, Form1->windowHandle());
 }
 
 void AboutBoxTest::pictureIsBuiltInAndShownAnimated() {

@@ -47,6 +47,7 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
     // whether or not the platform hands them back by itself.
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focused = QApplication::focusWidget();
+    const TransientForMainForm above(box.get());
     box->exec();
     if (activeWindow && activeWindow->isVisible()) {
         activeWindow->activateWindow();

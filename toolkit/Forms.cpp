@@ -41,6 +41,26 @@ private:
 };
 } // namespace
 
+bool compositorPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+TransientForMainForm::TransientForMainForm(QWidget* box) {
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!box || !main || main == box || !main->isVisible())
+        return;
+    box->winId(); // the native window exists from here on
+    QWindow* parent = main->windowHandle();
+    box_ = box->windowHandle();
+    if (box_ && parent)
+        box_->setTransientParent(parent);
+}
+
+TransientForMainForm::~TransientForMainForm() {
+    if (box_)
+        box_->setTransientParent(nullptr);
+}
+
 QFont classicFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(8);
@@ -317,6 +337,14 @@ void TForm::correctAfterMaximize() {
         maximizeSettled_->stop();
         return;
     }
+    // A Wayland compositor places windows itself and gives a maximized window its size: a client
+    // that draws another size there is cut off as a protocol error. All the form may do there is
+    // ask at once to be unmaximized; the platform then restores the size it had.
+    if (!maximized && compositorPlacesWindows()) {
+        undoingMaximize_ = false;
+        maximizeSettled_->stop();
+        return;
+    }
     ++maximizeCorrections_;
     // The window manager's answer to either brings the next look.
     if (maximized)
@@ -354,6 +382,7 @@ void TForm::Close() {
 int TForm::ShowModal() {
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
+    const TransientForMainForm above(this);
     Show();
     QEventLoop loop;
     modalLoop_ = &loop;

@@ -13,6 +13,7 @@
 class QEventLoop;
 class QScrollArea;
 class QTimer;
+class QWindow;
 
 // Where a form goes the first time it is shown.
 enum TPosition {
@@ -24,6 +25,24 @@ enum TPosition {
 // The classic toolkit's form font, "MS Sans Serif" 8 pt, stood in for by a sans font with
 // Cyrillic letters that every install brings. Every form starts with it.
 QFont classicFont();
+
+// Whether the display server alone places and sizes the windows (Wayland): a window can neither
+// move itself nor choose its size while the compositor holds it maximized.
+bool compositorPlacesWindows();
+
+// Keeps a modal box above the program's main window for as long as the guard lives: Wayland
+// compositors and XWayland stack a box above a window only when it names that window as its
+// transient parent. Owning and destroying the box stay with its owner.
+class TransientForMainForm {
+public:
+    explicit TransientForMainForm(QWidget* box);
+    ~TransientForMainForm();
+    TransientForMainForm(const TransientForMainForm&) = delete;
+    TransientForMainForm& operator=(const TransientForMainForm&) = delete;
+
+private:
+    QPointer<QWindow> box_;
+};
 
 // How the program was told to show its main window when it was started.
 enum class TShowCommand { Normal, Maximized, Minimized };
