@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "WindowManager.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -23,6 +25,9 @@ constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimize
 // has come for this long, the undo is over.
 constexpr int kMaximizeSettleMs = 400;
 constexpr int kMaxMaximizeCorrections = 6;
+constexpr int kWorkAreaSlack = 32;
+// A change of size at least this large in one step is a window manager's, not a drag's.
+constexpr int kMaximizeJump = 100;
 
 // The content of a scrolling client area: never smaller than its designed size, so a smaller
 // window scrolls it, while a larger one stretches it.
@@ -124,7 +129,16 @@ QSize TForm::contentSize() const {
 }
 
 void TForm::fitClientToFrame(const QSize& outer) {
-    resize(clientSizeFor(outer, frameAssumed(), contentSize()));
+    const QSize client = clientSizeFor(outer, frameAssumed(), contentSize());
+    if (client == size())
+        return;
+    // Just after the window manager framed the window, Qt may not know yet where the client area
+    // went; a resize from its old idea would move the window by the frame (fluxbox, KWin).
+    const std::optional<QPoint> actual = isVisible() ? clientPositionOnScreen(windowHandle()) : std::nullopt;
+    if (actual && *actual != pos())
+        setGeometry(QRect(*actual, client));
+    else
+        resize(client);
 }
 
 QSize TForm::OuterSize() const {
@@ -214,6 +228,9 @@ void TForm::followWindowManagerFrame() {
     const QMargins reported = window->frameMargins();
     if (reported.isNull() || reported == frame_)
         return;
+    // A frame the window manager does not publish is a guess: the classic frame stays assumed.
+    if (!windowManagerReportsFrames())
+        return;
     const QSize outer = OuterSize();
     frame_ = reported;
     if (keepsOuterSize_)
@@ -232,6 +249,8 @@ bool TForm::event(QEvent* event) {
             if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
                 if (undoingMaximize_)
                     maximizeCorrection_->start();
+                else if (maximizedWithoutSaying())
+                    startUndoingMaximize();
                 else
                     rememberNormalGeometry();
             }
@@ -287,13 +306,34 @@ void TForm::changeEvent(QEvent* event) {
         startUndoingMaximize();
 }
 
+bool TForm::spansWorkArea() const {
+    // A window nearly as wide or as high as the work area is taken for maximized. The slack is for
+    // a frame the form does not know, or a panel the window manager keeps out of its maximizing
+    // without saying so (fluxbox's toolbar).
+    const QScreen* area = screen();
+    if (!area)
+        return false;
+    const QSize work = area->availableGeometry().size();
+    const QSize outer = size().grownBy(frameAssumed());
+    return outer.width() >= work.width() - kWorkAreaSlack || outer.height() >= work.height() - kWorkAreaSlack;
+}
+
+bool TForm::maximizedWithoutSaying() const {
+    // fluxbox, and weston's XWayland window manager for its maximize key, resize the window to
+    // the work area and set no maximized state: only the geometry tells. It comes in one jump,
+    // where a player's drag of the border comes in small steps, each of them remembered.
+    if (!x11WindowManager() || canMaximize() || maximizedByStartUp_ || !isVisible() ||
+        (windowState() & kNotNormal) || !normalGeometry_.isValid())
+        return false;
+    const QSize jump = size() - normalGeometry_.size();
+    return (std::abs(jump.width()) >= kMaximizeJump || std::abs(jump.height()) >= kMaximizeJump) &&
+           spansWorkArea();
+}
+
 void TForm::rememberNormalGeometry() {
     if (canMaximize() || !isVisible() || (windowState() & kNotNormal))
         return;
-    // A window manager may resize the window to the work area before it reports the maximized
-    // state; a window that covers the whole work area is taken for maximized.
-    const QScreen* area = screen();
-    if (area && geometry().marginsAdded(frame_).contains(area->availableGeometry()))
+    if (spansWorkArea())
         return;
     normalGeometry_ = geometry();
 }

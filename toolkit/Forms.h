@@ -134,6 +134,8 @@ private:
     // A form that cannot be maximized keeps the place and size it last had in the normal state,
     // and puts itself back there after any maximizing by the window manager.
     void rememberNormalGeometry();
+    bool spansWorkArea() const;
+    bool maximizedWithoutSaying() const;
     void startUndoingMaximize();
     void correctAfterMaximize();
     void maximizeUndoSettled();
