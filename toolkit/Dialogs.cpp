@@ -37,12 +37,7 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
         return responder()(request);
     auto box = createMessageBox(request);
     box->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Before it is shown the box has no frame yet: centre it as if it had a classic one.
-        QRect frame = box->geometry().marginsAdded(TForm::kClassicFrame);
-        frame.moveCenter(screen->geometry().center());
-        box->move(frame.topLeft());
-    }
+    centreOnScreenWhenShown(box.get());
     // The window that was active gets the activation and its focus back once the box is answered,
     // whether or not the platform hands them back by itself.
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();

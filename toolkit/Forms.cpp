@@ -66,6 +66,81 @@ TransientForMainForm::~TransientForMainForm() {
         box_->setTransientParent(nullptr);
 }
 
+namespace {
+class ScreenCentring : public QObject {
+public:
+    explicit ScreenCentring(QWidget* box)
+        : QObject(box)
+        , box_(box) {
+        box->installEventFilter(this);
+        // The box may still grow once shown (its layout for a large font) and the window manager
+        // frames it in steps: once nothing has come for a while after the frame, it is the user's.
+        settled_.setSingleShot(true);
+        settled_.setInterval(kSettleMs);
+        connect(&settled_, &QTimer::timeout, this, &QObject::deleteLater);
+        centre();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && box_->isVisible()) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Expose:
+            case QEvent::WindowActivate:
+                centre();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    void centre() {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || compositorPlacesWindows())
+            return;
+        const QWindow* window = box_->windowHandle();
+        // Before the window manager frames the box, and where it does not say, a classic frame.
+        const std::optional<QMargins> reported = box_->isVisible() ? publishedFrame(window) : std::nullopt;
+        const bool published = windowManagerReportsFrames();
+        const bool known = reported && !reported->isNull();
+        const QMargins frame = known ? *reported : TForm::kClassicFrame;
+        // The settling is counted from the frame's arrival, or from the showing where none comes.
+        if (known || (box_->isVisible() && !published))
+            settled_.start();
+        const QRect area = screen->geometry();
+        const QPoint place = area.topLeft() + TForm::centredOrigin(area.size(), box_->size().grownBy(frame));
+        const QPoint client = place + QPoint(frame.left(), frame.top());
+        // Where the box really is: Qt may not have heard yet where the window manager put it.
+        const QPoint now = (box_->isVisible() ? clientPositionOnScreen(window) : std::nullopt)
+                               .value_or(box_->geometry().topLeft());
+        if (now != client && moves_ < kMaxMoves) {
+            // Placed by its client area: the platform takes off the frame as the window manager
+            // publishes it, whatever Qt last heard of the position.
+            ++moves_;
+            box_->setGeometry(QRect(client, box_->size()));
+            return;
+        }
+    }
+
+    // A window manager that places the box its own way is left to it after a few tries.
+    static constexpr int kMaxMoves = 8;
+    static constexpr int kSettleMs = 400;
+    QWidget* box_;
+    int moves_ = 0;
+    QTimer settled_;
+};
+} // namespace
+
+void centreOnScreenWhenShown(QWidget* box) {
+    new ScreenCentring(box);
+}
+
 QFont classicFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSize(8);
@@ -114,7 +189,8 @@ TForm::~TForm() {
 
 void TForm::setOuterSize(int width, int height) {
     keepsOuterSize_ = true;
-    fitClientToFrame(QSize(width, height));
+    designedOuterSize_ = QSize(width, height);
+    fitClientToFrame(designedOuterSize_);
 }
 
 QSize TForm::clientSizeFor(const QSize& outer, const QMargins& frame, const QSize& content) {
@@ -210,8 +286,9 @@ void TForm::placeOnFirstShow() {
     if (!screen || Position == poDesigned)
         return;
     const QRect area = Position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
-    // A top-level widget's position is that of its frame.
-    move(area.topLeft() + centredOrigin(area.size(), OuterSize()));
+    // A top-level widget's position is that of its frame. A window grown to hold its content
+    // still takes the place of its designed size, and grows to the right and downwards.
+    move(area.topLeft() + centredOrigin(area.size(), keepsOuterSize_ ? designedOuterSize_ : OuterSize()));
 }
 
 void TForm::followWindowManagerFrame() {
@@ -225,11 +302,9 @@ void TForm::followWindowManagerFrame() {
     // maximizing is being undone, which may still be the maximized one.
     if ((windowState() & kNotNormal) || undoingMaximize_)
         return;
-    const QMargins reported = window->frameMargins();
-    if (reported.isNull() || reported == frame_)
-        return;
     // A frame the window manager does not publish is a guess: the classic frame stays assumed.
-    if (!windowManagerReportsFrames())
+    const QMargins reported = publishedFrame(window).value_or(QMargins());
+    if (reported.isNull() || reported == frame_)
         return;
     const QSize outer = OuterSize();
     frame_ = reported;
@@ -245,12 +320,14 @@ bool TForm::event(QEvent* event) {
     case QEvent::WindowActivate:
     case QEvent::Expose:
         if (isWindow()) {
+            const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+            // Before the frame is looked at: a maximized window's frame is not the form's.
+            if (geometry && !undoingMaximize_ && maximizedWithoutSaying())
+                startUndoingMaximize();
             followWindowManagerFrame();
-            if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            if (geometry) {
                 if (undoingMaximize_)
                     maximizeCorrection_->start();
-                else if (maximizedWithoutSaying())
-                    startUndoingMaximize();
                 else
                     rememberNormalGeometry();
             }

@@ -44,6 +44,11 @@ private:
     QPointer<QWindow> box_;
 };
 
+// Centres a box on the primary screen by its outer size, frame included: at once by the
+// classic frame, and again to the pixel once it is shown with its real size and the window
+// manager's frame. Once that has settled, the box is left where the user puts it.
+void centreOnScreenWhenShown(QWidget* box);
+
 // How the program was told to show its main window when it was started.
 enum class TShowCommand { Normal, Maximized, Minimized };
 
@@ -145,6 +150,7 @@ private:
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
+    QSize designedOuterSize_;
     bool maximizedByStartUp_ = false;
     QRect normalGeometry_; // client area on the screen, in the normal state
     bool undoingMaximize_ = false;

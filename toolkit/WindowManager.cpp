@@ -63,6 +63,31 @@ bool windowManagerReportsFrames() {
     return true;
 }
 
+std::optional<QMargins> publishedFrame(const QWindow* window) {
+    if (!window)
+        return std::nullopt;
+#ifdef TARVELON_HAVE_XCB
+    if (x11WindowManager()) {
+        xcb_connection_t* connection = x11Connection();
+        if (!connection || !window->handle() || !x11WindowManagerSupports(connection, "_NET_FRAME_EXTENTS"))
+            return std::nullopt;
+        const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection, 0, xcb_window_t(window->winId()), extents, XCB_ATOM_CARDINAL, 0, 4);
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(connection, cookie, nullptr), &free);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+            return std::nullopt;
+        // Left, right, top, bottom, in device pixels.
+        const auto* value = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        const qreal ratio = window->devicePixelRatio();
+        const auto scaled = [ratio](uint32_t pixels) { return qRound(pixels / ratio); };
+        return QMargins(scaled(value[0]), scaled(value[2]), scaled(value[1]), scaled(value[3]));
+    }
+#endif
+    return window->frameMargins();
+}
+
 std::optional<QPoint> clientPositionOnScreen(const QWindow* window) {
 #ifdef TARVELON_HAVE_XCB
     xcb_connection_t* connection = x11Connection();

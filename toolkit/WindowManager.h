@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <optional>
 
@@ -19,3 +20,8 @@ bool windowManagerReportsFrames();
 // that can be asked (X11). Qt learns it only when the window manager's notice arrives, and a
 // resize sent before that would put the window back where it was asked to go, frame ignored.
 std::optional<QPoint> clientPositionOnScreen(const QWindow* window);
+
+// The window's frame as the window manager publishes it: on X11 its _NET_FRAME_EXTENTS, read
+// afresh (Qt keeps the first answer, which may be from before the frame came), or nothing where
+// the window manager publishes none or has not yet; elsewhere the platform's frame.
+std::optional<QMargins> publishedFrame(const QWindow* window);

@@ -348,6 +348,22 @@ play 3 2 7 # yellow's diagonal 3-5-7
 sleep 1
 shot "$work/won.ppm"
 save_shot won "$work/won.ppm"
+if ! $wayland && [ "$desktop" != xwayland ]; then
+    # The replay prompt stands centred on the screen, frame included, to the pixel.
+    prompt=$(on_game timeout 10 xdotool search --sync --onlyvisible --name '^Confirm$' | head -n1) ||
+        fail "no replay prompt after the win"
+    prompt_centred() {
+        local info x y w h left=0 right=0 top=0 bottom=0
+        info=$(on_game xwininfo -id "$prompt")
+        x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info") y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+        w=$(awk '/Width:/ {print $2}' <<<"$info") h=$(awk '/Height:/ {print $2}' <<<"$info")
+        read -r left right top bottom <<<"$(on_game xprop -id "$prompt" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ,)"
+        prompt_place="$((x - left)),$((y - top)) for $((w + left + right))×$((h + top + bottom))"
+        [ $((x - left)) -eq $(((1024 - w - left - right) / 2)) ] && [ $((y - top)) -eq $(((768 - h - top - bottom) / 2)) ]
+    }
+    wait_until 3 prompt_centred || fail "the replay prompt stands at $prompt_place, not centred"
+    note "the replay prompt is centred: $prompt_place"
+fi
 xdotool key --clearmodifiers Escape
 wait_until 15 game_ended || fail "no replay prompt after the win: the match was lost"
 code=0
