@@ -74,6 +74,7 @@ private slots:
     void firstShowingCentresTheBoxAndLaterOnesKeepThePlace();
     void mainWindowTakesNoClicksWhileTheBoxIsOpen();
     void modalBoxesStandAboveTheMainWindowWhileShown();
+    void questionBoxIsCentredOnTheScreenToThePixel();
     void pictureIsBuiltInAndShownAnimated();
     void pictureStartsAtTheFirstShowingAndIsNeverRestarted();
 
@@ -389,6 +390,40 @@ void AboutBoxTest::modalBoxesStandAboveTheMainWindowWhileShown() {
     poll.start(10);
     ShowMessage(QStringLiteral("Поле уже занято! Попробуй другое."));
     QCOMPARE(boxParent, Form1->windowHandle());
+}
+
+void AboutBoxTest::questionBoxIsCentredOnTheScreenToThePixel() {
+    // Guards against a box centred by a guessed frame or by its size before it was laid out:
+    // with its real frame, its place is half the free space on each side, rounded down.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QRect frame;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        const QRect now = box->frameGeometry();
+        // Centred once the frame is known; the box may be moved there after its first showing.
+        if (now.topLeft() != screen.topLeft() + TForm::centredOrigin(screen.size(), now.size()))
+            return;
+        poll.stop();
+        frame = now;
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        poll.stop();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            frame = QRect();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    watchdog.start(3000);
+    QCOMPARE(ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?")), int(mrNo));
+    QVERIFY2(frame.isValid(), "the box never stood centred");
+    QVERIFY(frame.size().width() > frame.size().height());
 }
 
 void AboutBoxTest::pictureIsBuiltInAndShownAnimated() {
