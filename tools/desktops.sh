@@ -17,6 +17,8 @@ install_missing_packages metacity kwin-x11 kwin-style-breeze xfwm4 xfconf dbus-x
 
 "$root/tools/setup.sh" "$build_dir"
 cmake -S "$root" -B "$build_dir" -DTARVELON_DESKTOP_TESTS=ON >/dev/null
+# The build's own test run stays without the matrix afterwards.
+trap 'cmake -S "$root" -B "$build_dir" -DTARVELON_DESKTOP_TESTS=OFF >/dev/null' EXIT
 cmake --build "$build_dir" --parallel "$(nproc)"
 cd "$build_dir"
 rm -rf desktop-shots
