@@ -8,7 +8,7 @@
 # Usage: tools/desktops.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${1:-$root/build}
+build_dir=$(realpath -m "${1:-$root/build}")
 
 # shellcheck source=tools/install-packages.sh
 source "$root/tools/install-packages.sh"

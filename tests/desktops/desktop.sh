@@ -55,8 +55,13 @@ fi
 source "$here/../../tools/display.sh"
 work=$display_work
 game_pid=""
+wm_pid=""
 cleanup() {
     [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    # The window manager goes before its X server: fluxbox may hang on a server that went first.
+    if [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; then
+        timeout 3 tail --pid="$wm_pid" -f /dev/null || kill -KILL "$wm_pid" 2>/dev/null || true
+    fi
     display_cleanup
 }
 trap cleanup EXIT
@@ -97,7 +102,8 @@ start_x_window_manager() {
     icewm) icewm >"$wm_log" 2>&1 & ;;
     openbox) openbox --sm-disable >"$wm_log" 2>&1 & ;;
     esac
-    display_pids+=($!)
+    wm_pid=$!
+    display_pids+=($wm_pid)
     wait_until 20 display_wm_running || fail "$desktop did not start: $(tail -5 "$wm_log")"
 }
 start_weston() {
@@ -115,7 +121,8 @@ EOF
     [ "$desktop" = xwayland ] && extra=(--xwayland)
     weston --backend=x11-backend.so --use-pixman --width=1024 --height=768 --socket=tarvelon-wayland \
         --config="$work/weston.ini" --log="$wm_log" "${extra[@]}" >/dev/null 2>&1 &
-    display_pids+=($!)
+    wm_pid=$!
+    display_pids+=($wm_pid)
     wait_until 20 test -S "$XDG_RUNTIME_DIR/tarvelon-wayland" || fail "weston did not start: $(tail -5 "$wm_log")"
     export WAYLAND_DISPLAY=tarvelon-wayland
     if [ "$desktop" = xwayland ]; then
