@@ -4,7 +4,12 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-#ifdef TARVELON_HAVE_XCB
+// The X server is asked directly where libxcb is at hand and Qt has its X11 platform.
+#if defined(TARVELON_HAVE_XCB) && QT_CONFIG(xcb)
+#define TARVELON_ASKS_X11
+#endif
+
+#ifdef TARVELON_ASKS_X11
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +44,7 @@ bool x11WindowManagerSupports(xcb_connection_t* connection, const char* name) {
 #endif
 
 namespace {
-#ifdef TARVELON_HAVE_XCB
+#ifdef TARVELON_ASKS_X11
 xcb_connection_t* x11Connection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
@@ -54,7 +59,7 @@ bool x11WindowManager() {
 }
 
 bool windowManagerReportsFrames() {
-#ifdef TARVELON_HAVE_XCB
+#ifdef TARVELON_ASKS_X11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         xcb_connection_t* connection = x11Connection();
         return connection && x11WindowManagerSupports(connection, "_NET_FRAME_EXTENTS");
@@ -66,7 +71,7 @@ bool windowManagerReportsFrames() {
 std::optional<QMargins> publishedFrame(const QWindow* window) {
     if (!window)
         return std::nullopt;
-#ifdef TARVELON_HAVE_XCB
+#ifdef TARVELON_ASKS_X11
     if (x11WindowManager()) {
         xcb_connection_t* connection = x11Connection();
         if (!connection || !window->handle() || !x11WindowManagerSupports(connection, "_NET_FRAME_EXTENTS"))
@@ -89,7 +94,7 @@ std::optional<QMargins> publishedFrame(const QWindow* window) {
 }
 
 std::optional<QPoint> clientPositionOnScreen(const QWindow* window) {
-#ifdef TARVELON_HAVE_XCB
+#ifdef TARVELON_ASKS_X11
     xcb_connection_t* connection = x11Connection();
     if (!connection || !window || !window->handle())
         return std::nullopt;
