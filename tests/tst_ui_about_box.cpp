@@ -74,6 +74,8 @@ private slots:
     void systemCloseRequestClosesTheBox();
     void firstShowingCentresTheBoxAndLaterOnesKeepThePlace();
     void mainWindowTakesNoClicksWhileTheBoxIsOpen();
+    void modalBoxesStandAboveTheMainWindowWhileShown();
+    void questionBoxIsCentredOnTheScreenToThePixel();
     void pictureIsBuiltInAndShownAnimated();
     void pictureStartsAtTheFirstShowingAndIsNeverRestarted();
 
@@ -358,6 +360,71 @@ void AboutBoxTest::mainWindowTakesNoClicksWhileTheBoxIsOpen() {
     // The same click reaches the cell once the box is closed.
     clickThroughWindow(Form1->cellView(5));
     QCOMPARE(Form1->cellView(5)->Tag, cell::kYellow);
+}
+
+void AboutBoxTest::modalBoxesStandAboveTheMainWindowWhileShown() {
+    // Guards against a box that Wayland and XWayland stack below the main window after a click
+    // on it: the box must name the main window as its transient parent while it is shown.
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QWindow* parentWhileShown = nullptr;
+    QCOMPARE(showAboutBoxAnd([&] {
+                 parentWhileShown = AboutBox->windowHandle()->transientParent();
+                 pressKey(Qt::Key_Return);
+             }),
+             int(mrOk));
+    QCOMPARE(parentWhileShown, Form1->windowHandle());
+    // Between showings the box belongs to the application alone.
+    QCOMPARE(AboutBox->windowHandle()->transientParent(), nullptr);
+
+    // The real message box, answered once it shows.
+    QWindow* boxParent = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        boxParent = box->windowHandle()->transientParent();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    ShowMessage(QStringLiteral("Поле уже занято! Попробуй другое."));
+    QCOMPARE(boxParent, Form1->windowHandle());
+}
+
+void AboutBoxTest::questionBoxIsCentredOnTheScreenToThePixel() {
+    // Guards against a box centred by a guessed frame or by its size before it was laid out:
+    // with its real frame, its place is half the free space on each side, rounded down.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QRect frame;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        const QRect now = box->frameGeometry();
+        // Centred once the frame is known; the box may be moved there after its first showing.
+        if (now.topLeft() != screen.topLeft() + TForm::centredOrigin(screen.size(), now.size()))
+            return;
+        poll.stop();
+        frame = now;
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        poll.stop();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            frame = QRect();
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    watchdog.start(3000);
+    QCOMPARE(ConfirmationDlg(QStringLiteral("Ты правда хочешь выйти?")), int(mrNo));
+    QVERIFY2(frame.isValid(), "the box never stood centred");
+    QVERIFY(frame.size().width() > frame.size().height());
 }
 
 void AboutBoxTest::pictureIsBuiltInAndShownAnimated() {

@@ -42,6 +42,8 @@ private slots:
     void centredOrigin();
     void firstShowCentresOnTheDesktopAndKeepsThePlace();
     void outerSizeFollowsTheReportedFrame();
+    void clientHoldsTheContentUnderAnyFrame_data();
+    void clientHoldsTheContentUnderAnyFrame();
     void scrollBarsOnlyBelowTheContent_data();
     void scrollBarsOnlyBelowTheContent();
     void largerWindowStretchesOnlyTheStatusBar();
@@ -331,6 +333,36 @@ void WindowLayoutTest::outerSizeFollowsTheReportedFrame() {
     QVERIFY(QTest::qWaitForWindowExposed(&clientSized));
     QCOMPARE(clientSized.windowHandle()->frameMargins(), reported);
     QCOMPARE(clientSized.size(), QSize(300, 200));
+}
+
+void WindowLayoutTest::clientHoldsTheContentUnderAnyFrame_data() {
+    QTest::addColumn<QMargins>("frame"); // left, top, right, bottom, as the window manager reports it
+    QTest::addColumn<QSize>("content");
+    QTest::addColumn<QSize>("client");
+    const QSize classicContent(577, 380);
+    QTest::addRow("classic frame") << TForm::kClassicFrame << classicContent << QSize(582, 389);
+    QTest::addRow("openbox") << QMargins(1, 20, 1, 5) << classicContent << QSize(588, 391);
+    QTest::addRow("fluxbox") << QMargins(1, 20, 1, 4) << classicContent << QSize(588, 392);
+    QTest::addRow("icewm") << QMargins(5, 24, 5, 5) << classicContent << QSize(580, 387);
+    // GNOME's and KDE's title bars would leave less than the content: the window grows.
+    QTest::addRow("metacity, 37 px title bar") << QMargins(0, 37, 0, 0) << classicContent << QSize(590, 389);
+    QTest::addRow("KWin Breeze, 41 px title bar")
+        << QMargins(0, 41, 0, 0) << classicContent << QSize(590, 389);
+    QTest::addRow("wide borders") << QMargins(10, 23, 10, 4) << classicContent << QSize(582, 389);
+    QTest::addRow("no frame reported") << QMargins() << classicContent << QSize(590, 416);
+    // A status bar grown for a 24 pt system font: 21 px more content than the classic frame leaves.
+    QTest::addRow("classic frame, large font") << TForm::kClassicFrame << QSize(577, 401) << QSize(582, 401);
+    QTest::addRow("metacity, large font") << QMargins(0, 37, 0, 0) << QSize(577, 401) << QSize(590, 401);
+    QTest::addRow("no frame, large font") << QMargins() << QSize(577, 401) << QSize(590, 416);
+}
+
+void WindowLayoutTest::clientHoldsTheContentUnderAnyFrame() {
+    // Guards against a tall title bar or a large font that scrolls the status bar out of sight at
+    // start, and against a window that grows where the frame leaves room for the content.
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, content);
+    QFETCH(QSize, client);
+    QCOMPARE(TForm::clientSizeFor(QSize(590, 416), frame, content), client);
 }
 
 void WindowLayoutTest::scrollBarsOnlyBelowTheContent_data() {

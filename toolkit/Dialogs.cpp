@@ -37,17 +37,13 @@ QMessageBox::StandardButton showMessageBox(const MessageBoxRequest& request) {
         return responder()(request);
     auto box = createMessageBox(request);
     box->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        // Before it is shown the box has no frame yet: centre it as if it had a classic one.
-        QRect frame = box->geometry().marginsAdded(TForm::kClassicFrame);
-        frame.moveCenter(screen->geometry().center());
-        box->move(frame.topLeft());
-    }
+    centreOnScreenWhenShown(box.get());
     // The window that was active gets the activation and its focus back once the box is answered,
     // whether or not the platform hands them back by itself. Where no control had the focus, none
     // gets it: the form keeps it nowhere when it is activated again (TForm).
     const QPointer<QWidget> activeWindow = QApplication::activeWindow();
     const QPointer<QWidget> focused = QApplication::focusWidget();
+    const TransientForMainForm above(box.get());
     box->exec();
     if (activeWindow && activeWindow->isVisible()) {
         activeWindow->activateWindow();

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "WindowManager.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -23,6 +25,9 @@ constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimize
 // has come for this long, the undo is over.
 constexpr int kMaximizeSettleMs = 400;
 constexpr int kMaxMaximizeCorrections = 6;
+constexpr int kWorkAreaSlack = 32;
+// A change of size at least this large in one step is a window manager's, not a drag's.
+constexpr int kMaximizeJump = 100;
 
 // The content of a scrolling client area: never smaller than its designed size, so a smaller
 // window scrolls it, while a larger one stretches it.
@@ -40,6 +45,101 @@ private:
     std::function<void()> resized_;
 };
 } // namespace
+
+bool compositorPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+TransientForMainForm::TransientForMainForm(QWidget* box) {
+    TForm* main = Application ? Application->MainForm() : nullptr;
+    if (!box || !main || main == box || !main->isVisible())
+        return;
+    box->winId(); // the native window exists from here on
+    QWindow* parent = main->windowHandle();
+    box_ = box->windowHandle();
+    if (box_ && parent)
+        box_->setTransientParent(parent);
+}
+
+TransientForMainForm::~TransientForMainForm() {
+    if (box_)
+        box_->setTransientParent(nullptr);
+}
+
+namespace {
+class ScreenCentring : public QObject {
+public:
+    explicit ScreenCentring(QWidget* box)
+        : QObject(box)
+        , box_(box) {
+        box->installEventFilter(this);
+        // The box may still grow once shown (its layout for a large font) and the window manager
+        // frames it in steps: once nothing has come for a while after the frame, it is the user's.
+        settled_.setSingleShot(true);
+        settled_.setInterval(kSettleMs);
+        connect(&settled_, &QTimer::timeout, this, &QObject::deleteLater);
+        centre();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == box_ && box_->isVisible()) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Expose:
+            case QEvent::WindowActivate:
+                centre();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    void centre() {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || compositorPlacesWindows())
+            return;
+        const QWindow* window = box_->windowHandle();
+        // Before the window manager frames the box, and where it does not say, a classic frame.
+        const std::optional<QMargins> reported = box_->isVisible() ? publishedFrame(window) : std::nullopt;
+        const bool published = windowManagerReportsFrames();
+        const bool known = reported && !reported->isNull();
+        const QMargins frame = known ? *reported : TForm::kClassicFrame;
+        // The settling is counted from the frame's arrival, or from the showing where none comes.
+        if (known || (box_->isVisible() && !published))
+            settled_.start();
+        const QRect area = screen->geometry();
+        const QPoint place = area.topLeft() + TForm::centredOrigin(area.size(), box_->size().grownBy(frame));
+        const QPoint client = place + QPoint(frame.left(), frame.top());
+        // Where the box really is: Qt may not have heard yet where the window manager put it.
+        const QPoint now = (box_->isVisible() ? clientPositionOnScreen(window) : std::nullopt)
+                               .value_or(box_->geometry().topLeft());
+        if (now != client && moves_ < kMaxMoves) {
+            // Placed by its client area: the platform takes off the frame as the window manager
+            // publishes it, whatever Qt last heard of the position.
+            ++moves_;
+            box_->setGeometry(QRect(client, box_->size()));
+            return;
+        }
+    }
+
+    // A window manager that places the box its own way is left to it after a few tries.
+    static constexpr int kMaxMoves = 8;
+    static constexpr int kSettleMs = 400;
+    QWidget* box_;
+    int moves_ = 0;
+    QTimer settled_;
+};
+} // namespace
+
+void centreOnScreenWhenShown(QWidget* box) {
+    new ScreenCentring(box);
+}
 
 QFont classicFont() {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -89,7 +189,32 @@ TForm::~TForm() {
 
 void TForm::setOuterSize(int width, int height) {
     keepsOuterSize_ = true;
-    resize(QSize(width, height).shrunkBy(frameAssumed()));
+    designedOuterSize_ = QSize(width, height);
+    fitClientToFrame(designedOuterSize_);
+}
+
+QSize TForm::clientSizeFor(const QSize& outer, const QMargins& frame, const QSize& content) {
+    const QSize framed = outer.shrunkBy(frame);
+    const QSize classic = outer.shrunkBy(kClassicFrame).expandedTo(content);
+    return {framed.width() < content.width() ? classic.width() : framed.width(),
+            framed.height() < content.height() ? classic.height() : framed.height()};
+}
+
+QSize TForm::contentSize() const {
+    return client_ ? client_->minimumSize() : QSize(0, 0);
+}
+
+void TForm::fitClientToFrame(const QSize& outer) {
+    const QSize client = clientSizeFor(outer, frameAssumed(), contentSize());
+    if (client == size())
+        return;
+    // Just after the window manager framed the window, Qt may not know yet where the client area
+    // went; a resize from its old idea would move the window by the frame (fluxbox, KWin).
+    const std::optional<QPoint> actual = isVisible() ? clientPositionOnScreen(windowHandle()) : std::nullopt;
+    if (actual && *actual != pos())
+        setGeometry(QRect(*actual, client));
+    else
+        resize(client);
 }
 
 QSize TForm::OuterSize() const {
@@ -154,12 +279,16 @@ void TForm::placeOnFirstShow() {
     if (shownBefore_)
         return;
     shownBefore_ = true;
+    // The content may have grown since the outer size was set (a status bar for a large font).
+    if (keepsOuterSize_)
+        fitClientToFrame(OuterSize());
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || Position == poDesigned)
         return;
     const QRect area = Position == poDesktopCenter ? screen->virtualGeometry() : screen->geometry();
-    // A top-level widget's position is that of its frame.
-    move(area.topLeft() + centredOrigin(area.size(), OuterSize()));
+    // A top-level widget's position is that of its frame. A window grown to hold its content
+    // still takes the place of its designed size, and grows to the right and downwards.
+    move(area.topLeft() + centredOrigin(area.size(), keepsOuterSize_ ? designedOuterSize_ : OuterSize()));
 }
 
 void TForm::followWindowManagerFrame() {
@@ -173,13 +302,14 @@ void TForm::followWindowManagerFrame() {
     // maximizing is being undone, which may still be the maximized one.
     if ((windowState() & kNotNormal) || undoingMaximize_)
         return;
-    const QMargins reported = window->frameMargins();
+    // A frame the window manager does not publish is a guess: the classic frame stays assumed.
+    const QMargins reported = publishedFrame(window).value_or(QMargins());
     if (reported.isNull() || reported == frame_)
         return;
     const QSize outer = OuterSize();
     frame_ = reported;
     if (keepsOuterSize_)
-        resize(outer.shrunkBy(frame_));
+        fitClientToFrame(outer);
 }
 
 bool TForm::event(QEvent* event) {
@@ -190,8 +320,12 @@ bool TForm::event(QEvent* event) {
     case QEvent::WindowActivate:
     case QEvent::Expose:
         if (isWindow()) {
+            const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+            // Before the frame is looked at: a maximized window's frame is not the form's.
+            if (geometry && !undoingMaximize_ && maximizedWithoutSaying())
+                startUndoingMaximize();
             followWindowManagerFrame();
-            if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            if (geometry) {
                 if (undoingMaximize_)
                     maximizeCorrection_->start();
                 else
@@ -262,13 +396,34 @@ void TForm::changeEvent(QEvent* event) {
         startUndoingMaximize();
 }
 
+bool TForm::spansWorkArea() const {
+    // A window nearly as wide or as high as the work area is taken for maximized. The slack is for
+    // a frame the form does not know, or a panel the window manager keeps out of its maximizing
+    // without saying so (fluxbox's toolbar).
+    const QScreen* area = screen();
+    if (!area)
+        return false;
+    const QSize work = area->availableGeometry().size();
+    const QSize outer = size().grownBy(frameAssumed());
+    return outer.width() >= work.width() - kWorkAreaSlack || outer.height() >= work.height() - kWorkAreaSlack;
+}
+
+bool TForm::maximizedWithoutSaying() const {
+    // fluxbox, and weston's XWayland window manager for its maximize key, resize the window to
+    // the work area and set no maximized state: only the geometry tells. It comes in one jump,
+    // where a player's drag of the border comes in small steps, each of them remembered.
+    if (!x11WindowManager() || canMaximize() || maximizedByStartUp_ || !isVisible() ||
+        (windowState() & kNotNormal) || !normalGeometry_.isValid())
+        return false;
+    const QSize jump = size() - normalGeometry_.size();
+    return (std::abs(jump.width()) >= kMaximizeJump || std::abs(jump.height()) >= kMaximizeJump) &&
+           spansWorkArea();
+}
+
 void TForm::rememberNormalGeometry() {
     if (canMaximize() || !isVisible() || (windowState() & kNotNormal))
         return;
-    // A window manager may resize the window to the work area before it reports the maximized
-    // state; a window that covers the whole work area is taken for maximized.
-    const QScreen* area = screen();
-    if (area && geometry().marginsAdded(frame_).contains(area->availableGeometry()))
+    if (spansWorkArea())
         return;
     normalGeometry_ = geometry();
 }
@@ -312,6 +467,14 @@ void TForm::correctAfterMaximize() {
         maximizeSettled_->stop();
         return;
     }
+    // A Wayland compositor places windows itself and gives a maximized window its size: a client
+    // that draws another size there is cut off as a protocol error. All the form may do there is
+    // ask at once to be unmaximized; the platform then restores the size it had.
+    if (!maximized && compositorPlacesWindows()) {
+        undoingMaximize_ = false;
+        maximizeSettled_->stop();
+        return;
+    }
     ++maximizeCorrections_;
     // The window manager's answer to either brings the next look.
     if (maximized)
@@ -349,6 +512,7 @@ void TForm::Close() {
 int TForm::ShowModal() {
     modalResult_ = mrNone;
     setWindowModality(Qt::ApplicationModal);
+    const TransientForMainForm above(this);
     Show();
     QEventLoop loop;
     modalLoop_ = &loop;

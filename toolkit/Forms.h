@@ -13,6 +13,7 @@
 class QEventLoop;
 class QScrollArea;
 class QTimer;
+class QWindow;
 
 // Where a form goes the first time it is shown.
 enum TPosition {
@@ -24,6 +25,29 @@ enum TPosition {
 // The classic toolkit's form font, "MS Sans Serif" 8 pt, stood in for by a sans font with
 // Cyrillic letters that every install brings. Every form starts with it.
 QFont classicFont();
+
+// Whether the display server alone places and sizes the windows (Wayland): a window can neither
+// move itself nor choose its size while the compositor holds it maximized.
+bool compositorPlacesWindows();
+
+// Keeps a modal box above the program's main window for as long as the guard lives: Wayland
+// compositors and XWayland stack a box above a window only when it names that window as its
+// transient parent. Owning and destroying the box stay with its owner.
+class TransientForMainForm {
+public:
+    explicit TransientForMainForm(QWidget* box);
+    ~TransientForMainForm();
+    TransientForMainForm(const TransientForMainForm&) = delete;
+    TransientForMainForm& operator=(const TransientForMainForm&) = delete;
+
+private:
+    QPointer<QWindow> box_;
+};
+
+// Centres a box on the primary screen by its outer size, frame included: at once by the
+// classic frame, and again to the pixel once it is shown with its real size and the window
+// manager's frame. Once that has settled, the box is left where the user puts it.
+void centreOnScreenWhenShown(QWidget* box);
 
 // How the program was told to show its main window when it was started.
 enum class TShowCommand { Normal, Maximized, Minimized };
@@ -58,7 +82,8 @@ public:
 
     // The size of the window with the window manager's frame. Until the window manager reports
     // its frame, a classic frame is assumed; once it does, the client area of a form whose outer
-    // size was set is adjusted so that the outer size stays.
+    // size was set is adjusted so that the outer size stays, unless that would hide some of the
+    // form's content (clientSizeFor).
     void setOuterSize(int width, int height);
     QSize OuterSize() const;
     // A frameless form has none.
@@ -77,6 +102,12 @@ public:
     // Where a window of the given outer size goes when centred in an area: half the free space,
     // rounded down, never below 0.
     static QPoint centredOrigin(const QSize& area, const QSize& outer);
+
+    // The client area of a window that keeps its outer size under a frame. Where the frame would
+    // leave less than the content (a tall title bar, a status bar grown for a large font), the
+    // window grows instead: in that direction the client area is what the classic frame leaves,
+    // or the content where that is larger, so nothing of it scrolls out of sight.
+    static QSize clientSizeFor(const QSize& outer, const QMargins& frame, const QSize& content);
 
     // Gives the form a client area that scrolls: the controls live on Client(), which is never
     // smaller than contentSize; a larger window stretches it. Without this the form itself is
@@ -101,11 +132,16 @@ private:
     void placeOnFirstShow();
     void keepTheFocusNowhere();
     void followWindowManagerFrame();
+    // Resizes a form that keeps its outer size to what the frame leaves for its content.
+    void fitClientToFrame(const QSize& outer);
+    QSize contentSize() const;
     void placeBottomAligned();
 
     // A form that cannot be maximized keeps the place and size it last had in the normal state,
     // and puts itself back there after any maximizing by the window manager.
     void rememberNormalGeometry();
+    bool spansWorkArea() const;
+    bool maximizedWithoutSaying() const;
     void startUndoingMaximize();
     void correctAfterMaximize();
     void maximizeUndoSettled();
@@ -116,6 +152,7 @@ private:
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
+    QSize designedOuterSize_;
     bool maximizedByStartUp_ = false;
     QRect normalGeometry_; // client area on the screen, in the normal state
     bool undoingMaximize_ = false;

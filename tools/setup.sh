@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
     fonts-dejavu-core fonts-fantasque-sans
     xvfb xauth xdotool x11-utils x11-apps openbox wmctrl
     dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
