@@ -129,7 +129,8 @@ void readThroughAFile(const QByteArray& bytes) {
     static const QString name = [] {
         const QString folder =
             QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString file = folder + QStringLiteral("/gif-fuzz-%1.gif").arg(QCoreApplication::applicationPid());
+        const QString file =
+            folder + QStringLiteral("/gif-fuzz-%1.gif").arg(QCoreApplication::applicationPid());
         std::atexit([] { QFile::remove(name); });
         return file;
     }();

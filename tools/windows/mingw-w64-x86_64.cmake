@@ -13,3 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# CTest runs the tests under Wine (tools/windows/test.sh sets up its prefix and search path).
+find_program(TARVELON_WINE wine)
+if(TARVELON_WINE)
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${TARVELON_WINE}")
+endif()
