@@ -14,7 +14,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # CTest runs the tests under Wine (tools/windows/test.sh sets up its prefix and search path).
-find_program(TARVELON_WINE wine)
-if(TARVELON_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${TARVELON_WINE}")
-endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh")
