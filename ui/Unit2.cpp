@@ -95,7 +95,7 @@ TAboutBox::TAboutBox() {
     ProductName->setFont(productNameFont());
     ProductName->move(112, 16);
 
-    Version = new TLabel(QStringLiteral("Version 1.1."), RzGroupBox1);
+    Version = new TLabel(QStringLiteral("Version " TARVELON_VERSION "."), RzGroupBox1);
     Version->move(160, 48);
 
     Copyright = new TLabel(QStringLiteral("© 2026 Тарвелон"), RzGroupBox1);
