@@ -3,7 +3,7 @@
 # The player's zip and installer under Wine, on a private Xvfb with openbox, in a fresh Wine
 # prefix with no search path: as a player's machine, with only the fonts every Windows has.
 #   the zip unpacked into an empty folder starts; a move shows the piece; an occupied cell's
-#   notice bears the title from the program file's name (tarvelon); the exit question; the
+#   notice bears the title from the program file's name (tarvelon); the About box; the exit question; the
 #   close box ends it with exit code 0; GAME.EXE with no res\ reports the system's error text
 #   under the title "Game"; "start /min" and "start /max" show the window so; the session's end
 #   ends it with exit code 0; the installer installs silently, its Start-menu shortcut starts
@@ -110,7 +110,7 @@ colour_at() {
     python3 "$here/xwd_to_png.py" "$work/screen.xwd" --pixel $((left + $1)) $((top + $2))
 }
 
-echo "--- the zip: a move, the occupied-cell notice, the exit question, the close box"
+echo "--- the zip: a move, the occupied-cell notice, the About box, the exit question, the close box"
 start_game "$folder" wine tarvelon.exe
 wait_until 10 active_is "$main_title" || fail "the main window did not become active"
 if [ -n "$screenshot" ]; then
@@ -135,16 +135,22 @@ click_cell 5
 expect_box tarvelon
 echo "ok: the occupied-cell notice bears the title tarvelon, from tarvelon.exe"
 answer Return tarvelon
-# Under Wine the About box stays black and takes no key (its picture's frame steps seem to keep
-# the message queue from ever painting or reading input); TARVELON_WINE_ABOUT=1 checks it.
+# The About box opens modally; a click on its OK button closes it. Under Wine on Xvfb it is never
+# painted and takes no key (its message loop runs: the click reaches it), so Enter is tried only
+# with TARVELON_WINE_ABOUT=1.
+about_button
+wait_until 10 active_is "О программе" || fail "the About box did not open"
+about=$(xdotool getactivewindow)
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About box is ${WIDTH}x$HEIGHT, not 298x213"
 if [ "${TARVELON_WINE_ABOUT:-0}" = 1 ]; then
-    about_button
-    wait_until 10 active_is_not "$main_title" || fail "the About box did not open"
-    about=$(xdotool getactivewindow)
-    answer Return "$(xdotool getwindowname "$about")"
-    wait_until 10 active_is "$main_title" || fail "the main window did not come back after the About box"
-    echo "ok: the About box opens and Enter closes it"
+    answer Return "О программе"
+else
+    xdotool mousemove --sync $((X + 148)) $((Y + 192)) click 1
+    wait_until 10 active_is_not "О программе" || fail "a click on OK did not close the About box"
 fi
+wait_until 10 active_is "$main_title" || fail "the main window did not come back after the About box"
+echo "ok: the About box opens, 298x213, and its OK button closes it"
 exit_button
 wait_until 10 active_is_not "$main_title" || fail "the exit question did not open"
 question=$(xdotool getactivewindow getwindowname)
