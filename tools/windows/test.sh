@@ -22,7 +22,9 @@ version=$(cache_value CMAKE_PROJECT_VERSION)
 # shellcheck source=tools/windows/wine-env.sh
 source "$root/tools/windows/wine-env.sh" "$build" "$(cache_value CMAKE_PREFIX_PATH)"
 # One Wine server for all the tests, rather than one started and stopped with each.
-wineserver -p
+# A server left from an earlier run (its stop still under way) is stopped first.
+wineserver -k 2>/dev/null || true
+wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 status=0
