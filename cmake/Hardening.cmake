@@ -3,14 +3,19 @@
 # protector on functions with arrays or addresses taken, the checked variants of the C library's
 # string and memory functions, read-only relocations resolved at start-up, and a program loaded
 # at a random address; and, as Debian's later releases add, stack clash protection where the
-# compiler has it. Set for every target of the project; TARVELON_HARDENING=OFF leaves it out.
+# compiler has it. On Windows (MinGW-w64) the stack protector and the checked functions, and the
+# PE file's own flags: ASLR with high entropy and DEP; stack clash protection is left out there,
+# since GCC's Windows back end cannot emit it (an internal compiler error at every stack probe).
+# Set for every target of the project; TARVELON_HARDENING=OFF leaves it out.
 
 option(TARVELON_HARDENING "Build with stack protector, _FORTIFY_SOURCE, RELRO, BIND_NOW and PIE" ON)
 
 if(TARVELON_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC)
     add_compile_options(-fstack-protector-strong)
     include(CheckCXXCompilerFlag)
-    check_cxx_compiler_flag(-fstack-clash-protection TARVELON_HAS_STACK_CLASH_PROTECTION)
+    if(NOT WIN32)
+        check_cxx_compiler_flag(-fstack-clash-protection TARVELON_HAS_STACK_CLASH_PROTECTION)
+    endif()
     if(TARVELON_HAS_STACK_CLASH_PROTECTION)
         add_compile_options(-fstack-clash-protection)
     endif()
@@ -30,5 +35,12 @@ if(TARVELON_HARDENING AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT MSVC
     # RELRO and BIND_NOW are ELF linker options; macOS's linker has neither.
     if(UNIX AND NOT APPLE)
         add_link_options(LINKER:-z,relro LINKER:-z,now)
+    elseif(MINGW)
+        # Relocatable at a random 64-bit address, data never executable. Recent binutils set
+        # these by default; said here so that the built file does not depend on it.
+        add_link_options(LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat)
+        # MinGW's stack protector lives in a library of its own (libssp-0.dll), which the
+        # compiler driver links only when told the option at link time too.
+        add_link_options(-fstack-protector-strong)
     endif()
 endif()

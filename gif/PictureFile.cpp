@@ -11,14 +11,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <QDir>
+#include <windows.h>
 #else
 #include <QFileInfo>
 #endif
 
 namespace {
+#ifndef Q_OS_WIN
 QString systemText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+#endif
 
 QString tooLarge(std::int64_t size, std::int64_t limit) {
     if (size > limit)
@@ -31,6 +36,29 @@ PictureFile refused(QString failure) {
     file.failure = std::move(failure);
     return file;
 }
+
+#ifdef Q_OS_WIN
+// The system's own text for an error code, in the system's language, as a Windows program
+// reports it; without its closing full stop and line break, which the error report puts back.
+QString windowsText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    QString text = length > 0 ? QString::fromWCharArray(buffer, int(length)).trimmed()
+                              : QStringLiteral("System error %1").arg(error);
+    LocalFree(buffer);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// Closes the handle on every way out.
+struct Handle {
+    HANDLE handle;
+    ~Handle() { CloseHandle(handle); }
+};
+#endif
 
 #ifdef Q_OS_UNIX
 // What stands in place of a picture, for the message; empty for a regular file.
@@ -99,6 +127,59 @@ PictureFile readPictureFile(const QString& path, std::int64_t limit) {
                 continue;
             return refused(systemText(errno));
         }
+        if (got == 0)
+            break;
+        have += got;
+    }
+    file.contents.resize(qsizetype(have));
+    file.read = true;
+    return file;
+}
+#elif defined(Q_OS_WIN)
+PictureFile readPictureFile(const QString& path, std::int64_t limit) {
+    // A folder cannot be opened this way: the system refuses it with its own words. Writers and
+    // deleters are let be, as the game's reading must not stand in their way.
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE handle =
+        CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return refused(windowsText(GetLastError()));
+    const Handle closing{handle};
+    // Reading a pipe waits for its writer, a console or device for input: only files on a disk
+    // are read.
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+        break;
+    case FILE_TYPE_PIPE:
+        return refused(QStringLiteral("Is a named pipe, not a regular file"));
+    case FILE_TYPE_CHAR:
+        return refused(QStringLiteral("Is a character device, not a regular file"));
+    default:
+        return refused(QStringLiteral("Is not a regular file"));
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size))
+        return refused(windowsText(GetLastError()));
+    if (size.QuadPart > limit)
+        return refused(tooLarge(size.QuadPart, limit));
+
+    PictureFile file;
+    // One byte beyond the limit tells a file that grew past it while being read.
+    file.contents.resize(
+        qsizetype(std::min<std::int64_t>(std::max<std::int64_t>(size.QuadPart, 0) + 1, limit + 1)));
+    std::int64_t have = 0;
+    while (true) {
+        if (have == file.contents.size()) {
+            if (have > limit)
+                return refused(tooLarge(-1, limit));
+            file.contents.resize(
+                qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536), limit + 1)));
+        }
+        DWORD got = 0;
+        const DWORD wanted = DWORD(std::min<std::int64_t>(file.contents.size() - have, 1 << 30));
+        if (!ReadFile(handle, file.contents.data() + have, wanted, &got, nullptr))
+            return refused(windowsText(GetLastError()));
         if (got == 0)
             break;
         have += got;

@@ -38,7 +38,10 @@ set(TARVELON_ICON_SIZES 16 24 32 48 64 72 128 256)
 # Every file is named, none globbed: a missing picture or icon fails the install instead of
 # giving a game that reports an error at its first move.
 list(TRANSFORM TARVELON_PICTURES PREPEND "${PROJECT_SOURCE_DIR}/res/" OUTPUT_VARIABLE tarvelon_picture_files)
-install(FILES ${tarvelon_picture_files} DESTINATION "${TARVELON_DATA_DIR}/res" COMPONENT ${TARVELON_COMPONENT})
+if(NOT WIN32)
+    # On Windows the pictures lie beside the program (Windows.cmake).
+    install(FILES ${tarvelon_picture_files} DESTINATION "${TARVELON_DATA_DIR}/res" COMPONENT ${TARVELON_COMPONENT})
+endif()
 
 if(UNIX AND NOT APPLE)
     # The installed program finds Qt where the system keeps it: no run path into the build's or
@@ -77,6 +80,8 @@ if(UNIX AND NOT APPLE)
         set(TARVELON_MAN_DIR [[${CMAKE_INSTALL_MANDIR}]])
         include([[${CMAKE_CURRENT_LIST_DIR}/InstallGeneratedFiles.cmake]])
     " COMPONENT ${TARVELON_COMPONENT})
+elseif(WIN32)
+    include("${CMAKE_CURRENT_LIST_DIR}/Windows.cmake")
 else()
     install(TARGETS tarvelon
         RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT ${TARVELON_COMPONENT}

@@ -19,7 +19,8 @@ struct Run {
 
 Run runTool(const QString& file, const QString& outDir) {
     QProcess tool;
-    tool.start(QStringLiteral(GIFFRAMES_PATH), {file, outDir});
+    // Read as text: the tool writes the system's line ends, "\r\n" on Windows.
+    tool.start(QStringLiteral(GIFFRAMES_PATH), {file, outDir}, QIODevice::ReadOnly | QIODevice::Text);
     Run run;
     if (!tool.waitForFinished(30000))
         return run;

@@ -6,6 +6,7 @@
 #include "support/GifFixtures.h"
 #include "support/PictureLoads.h"
 #include "support/ResidentMemory.h"
+#include "support/SystemErrors.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -217,8 +218,9 @@ void GifHostileTest::badPictureFiles_data() {
     QTest::addRow("cut in a descriptor")
         << Place::File << smallGif().left(38) << QStringLiteral("Stream read error.") << cell << none;
     QTest::addRow("a directory") << Place::Directory << QByteArray()
-                                 << QStringLiteral("Cannot open file \"%1\". Is a directory.") << cell
-                                 << none;
+                                 << QStringLiteral("Cannot open file \"%1\". %2.")
+                                        .arg(QStringLiteral("%1"), system_errors::isAFolder())
+                                 << cell << none;
     QTest::addRow("0 bytes") << Place::File << QByteArray() << QString() << cell << none;
 
     // Code sizes: 0 and above 11 decode nothing (index 0); 1 is two colours and works.

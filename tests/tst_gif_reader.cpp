@@ -5,6 +5,7 @@
 #include "GifReader.h"
 #include "support/GifFixtures.h"
 #include "support/PictureLoads.h"
+#include "support/SystemErrors.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -392,11 +393,10 @@ void GifReaderTest::onlyFirstFrameIsDecodedAtLoad() {
 void GifReaderTest::openErrorKeepsThePicture_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("missing file") << QStringLiteral("res/none.gif")
-                                  << QStringLiteral("No such file or directory");
-    QTest::addRow("missing folder") << QStringLiteral("gone/003.gif")
-                                    << QStringLiteral("No such file or directory");
-    QTest::addRow("a directory") << QStringLiteral("res") << QStringLiteral("Is a directory");
+    // The system's words, as the platform's file error gives them.
+    QTest::addRow("missing file") << QStringLiteral("res/none.gif") << system_errors::fileNotFound();
+    QTest::addRow("missing folder") << QStringLiteral("gone/003.gif") << system_errors::folderNotFound();
+    QTest::addRow("a directory") << QStringLiteral("res") << system_errors::isAFolder();
 }
 
 void GifReaderTest::openErrorKeepsThePicture() {

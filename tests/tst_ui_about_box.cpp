@@ -165,11 +165,23 @@ void AboutBoxTest::controlsStandWhereTheBoxPutsThem() {
 
 void AboutBoxTest::labelsUseTheBoxFonts() {
     // Guards against labels falling back to the desktop's font instead of the box's.
+#ifdef Q_OS_WIN
+    // One of the classic font's faces that Windows has.
+    QVERIFY(classicFont().families().contains(QFontInfo(AboutBox->Version->font()).family()));
+#else
     QCOMPARE(QFontInfo(AboutBox->Version->font()).family(), QStringLiteral("DejaVu Sans"));
+#endif
     QCOMPARE(AboutBox->Version->font().pointSize(), 8);
     QCOMPARE(AboutBox->Comments->font().pointSize(), 8);
     QCOMPARE(AboutBox->OKButton->font().pointSize(), 8);
+#ifdef Q_OS_WIN
+    // Comic Sans MS where the system has it, else a face of the classic font, never a serif one.
+    const QString productFace = QFontInfo(AboutBox->ProductName->font()).family();
+    QVERIFY2(productFace == QStringLiteral("Comic Sans MS") || classicFont().families().contains(productFace),
+             qPrintable(productFace));
+#else
     QCOMPARE(QFontInfo(AboutBox->ProductName->font()).family(), QStringLiteral("Fantasque Sans Mono"));
+#endif
     QVERIFY(QFontMetrics(AboutBox->ProductName->font()).inFont(u'Т'));
     QCOMPARE(AboutBox->ProductName->font().pointSize(), 14);
     QVERIFY(!AboutBox->ProductName->font().bold());

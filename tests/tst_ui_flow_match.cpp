@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/GameFixture.h"
+#include "support/SystemErrors.h"
 
 #include <QSignalSpy>
 
@@ -45,8 +46,9 @@ void verifyWaitingForChoice() {
 }
 
 QString openError(const GameFixture& game, const QString& picture) {
-    return QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-        .arg(QDir::toNativeSeparators(QDir(game.folder()).absoluteFilePath(picture)));
+    return QStringLiteral("Cannot open file \"%1\". %2.")
+        .arg(QDir::toNativeSeparators(QDir(game.folder()).absoluteFilePath(picture)),
+             system_errors::fileNotFound());
 }
 } // namespace
 

@@ -162,7 +162,12 @@ void WindowLayoutTest::fontStandsForMsSansSerifExceptInTheStatusBar() {
     // Guards against a control left in another font, or the window's font reaching the status bar.
     GameFixture game;
     const QFont font = classicFont();
+#ifdef Q_OS_WIN
+    // One of the faces of MS Sans Serif that Windows has, not a fallback.
+    QVERIFY2(font.families().contains(QFontInfo(font).family()), qPrintable(QFontInfo(font).family()));
+#else
     QVERIFY(QFontInfo(font).family().contains(QStringLiteral("DejaVu Sans")));
+#endif
     QCOMPARE(font.pointSize(), 8);
     QVERIFY(QFontMetrics(font).inFontUcs4(U'ё'));
     QCOMPARE(Form1->font(), font);
@@ -234,7 +239,11 @@ void WindowLayoutTest::statusBarFitsItsFont() {
         QFont font;
         ~Restore() { QApplication::setFont(font); }
     } restore{systemFont};
+#ifdef Q_OS_WIN
+    QFont font(QStringLiteral("Tahoma")); // as Windows' dialogs
+#else
     QFont font(QStringLiteral("DejaVu Sans"));
+#endif
     font.setPointSize(pointSize);
     QApplication::setFont(font);
     GameFixture game;

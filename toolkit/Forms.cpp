@@ -142,7 +142,18 @@ void centreOnScreenWhenShown(QWidget* box) {
 }
 
 QFont classicFont() {
+#ifdef Q_OS_WIN
+    // Microsoft Sans Serif is the outline face of MS Sans Serif with the same metrics and Cyrillic
+    // letters, on every Windows; MS Sans Serif itself is a bitmap font that has Cyrillic only on a
+    // Russian system (Wine's is an outline font with it), and Tahoma is the dialogs' font.
+    QFont font;
+    font.setFamilies(
+        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("MS Sans Serif"), QStringLiteral("Tahoma")});
+    // Anything not found falls back to a sans font, never to the serif default.
+    font.setStyleHint(QFont::SansSerif);
+#else
     QFont font(QStringLiteral("DejaVu Sans"));
+#endif
     font.setPointSize(8);
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);

@@ -22,8 +22,8 @@ enum TPosition {
     poScreenCenter,  // centred on the primary screen
 };
 
-// The classic toolkit's form font, "MS Sans Serif" 8 pt, stood in for by a sans font with
-// Cyrillic letters that every install brings. Every form starts with it.
+// The classic toolkit's form font, "MS Sans Serif" 8 pt: on Windows that font's outline face,
+// elsewhere a sans font with Cyrillic letters that every install brings. Every form starts with it.
 QFont classicFont();
 
 // Whether the display server alone places and sizes the windows (Wayland): a window can neither

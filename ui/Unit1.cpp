@@ -42,7 +42,7 @@ TForm1::TForm1() {
     // Sizable, with system menu, minimize and close, but nothing to maximize it with.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Тарвелон 1.1"));
+    setWindowTitle(QStringLiteral("Тарвелон " TARVELON_VERSION));
     setWindowIcon(icon());
     setContextMenuPolicy(Qt::NoContextMenu);
     QPalette colours = palette();

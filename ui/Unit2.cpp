@@ -11,12 +11,18 @@ constexpr int kClientWidth = 298;
 constexpr int kClientHeight = 213;
 constexpr int kCommentsWidth = 239;
 
-// Stands in for "Comic Sans MS". The product name is Russian, so its comic-style font must have
-// Cyrillic letters (Comic Neue has none).
+// "Comic Sans MS", which every Windows has; elsewhere a stand-in. The product name is Russian, so
+// its comic-style font must have Cyrillic letters (Comic Neue has none).
 QFont productNameFont() {
+#ifdef Q_OS_WIN
+    // The classic font's faces after it: the box never shows a serif face.
+    QFont font = classicFont();
+    font.setFamilies(QStringList{QStringLiteral("Comic Sans MS")} + font.families());
+#else
     QFont font;
     font.setFamilies({QStringLiteral("Fantasque Sans Mono"), QStringLiteral("Comic Sans MS"),
                       QStringLiteral("DejaVu Sans")});
+#endif
     font.setPointSize(14);
     return font;
 }
@@ -89,7 +95,7 @@ TAboutBox::TAboutBox() {
     ProductName->setFont(productNameFont());
     ProductName->move(112, 16);
 
-    Version = new TLabel(QStringLiteral("Version 1.1."), RzGroupBox1);
+    Version = new TLabel(QStringLiteral("Version " TARVELON_VERSION "."), RzGroupBox1);
     Version->move(160, 48);
 
     Copyright = new TLabel(QStringLiteral("© 2026 Тарвелон"), RzGroupBox1);

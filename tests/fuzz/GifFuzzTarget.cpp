@@ -13,12 +13,16 @@
 #include "GifReader.h"
 #include "PictureFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace {
 constexpr QRgb kWindow = 0xfff0f0f0;
@@ -127,23 +131,39 @@ void decodeWithinATinyBudget(const QByteArray& bytes, const GifPicture& whole, s
 // The bytes through a picture file: read back whole, and refused once the limit is below them.
 // The file stays open for writing and is rewritten in place; in shared memory where there is
 // some, since truncating and closing a file on disk at every input writes it out.
-void readThroughAFile(const QByteArray& bytes) {
-    static const QString name = [] {
-        const QString folder =
-            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        return folder + QStringLiteral("/gif-fuzz-%1.gif").arg(::getpid());
-    }();
-    static const int fd = [] {
+#ifdef Q_OS_UNIX
+void writeThePictureFile(const QString& name, const QByteArray& bytes) {
+    static const int fd = [&name] {
         const int opened =
             ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (opened < 0)
             fail("cannot write the picture file");
-        std::atexit([] { ::unlink(QFile::encodeName(name).constData()); });
         return opened;
     }();
     if (::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), 0) != bytes.size() ||
         ::ftruncate(fd, bytes.size()) != 0)
         fail("cannot write the picture file");
+}
+#else
+void writeThePictureFile(const QString& name, const QByteArray& bytes) {
+    static QFile file(name);
+    if (!file.isOpen() && !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail("cannot write the picture file");
+    if (!file.seek(0) || file.write(bytes) != bytes.size() || !file.resize(bytes.size()) || !file.flush())
+        fail("cannot write the picture file");
+}
+#endif
+
+void readThroughAFile(const QByteArray& bytes) {
+    static const QString name = [] {
+        const QString folder =
+            QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        const QString file =
+            folder + QStringLiteral("/gif-fuzz-%1.gif").arg(QCoreApplication::applicationPid());
+        std::atexit([] { QFile::remove(name); });
+        return file;
+    }();
+    writeThePictureFile(name, bytes);
     const PictureFile whole = readPictureFile(name);
     if (!whole.read || whole.contents != bytes)
         fail("a picture file read back differs");

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The player's zip and installer under Wine, on a private Xvfb with openbox, in a fresh Wine
+# prefix with no search path: as a player's machine, with only the fonts every Windows has.
+#   the zip unpacked into an empty folder starts; a move shows the piece; an occupied cell's
+#   notice bears the title from the program file's name (tarvelon); the About box; the exit question; the
+#   close box ends it with exit code 0; GAME.EXE with no res\ reports the system's error text
+#   under the title "Game"; "start /min" and "start /max" show the window so; the session's end
+#   ends it with exit code 0; the installer installs silently, its Start-menu shortcut starts
+#   the game in the install folder, and the silent uninstaller leaves nothing behind.
+# Usage: session.sh ZIP SETUP.EXE [SCREENSHOT.png]
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+zip=$(realpath "$1")
+setup=$(realpath "$2")
+screenshot=${3:+$(realpath -m "$3")}
+for tool in wine wineserver xdotool xprop xwininfo xwd xclip wmctrl unzip python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (tools/windows/build.sh installs it)"; exit 1; }
+done
+
+# shellcheck source=tools/display.sh
+source "$here/../../tools/display.sh"
+work=$display_work
+game_pid=""
+cleanup() {
+    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    display_cleanup
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+display_start 1024x768 || fail "no X server"
+display_start_window_manager || fail "no window manager"
+
+# A fresh prefix. Nothing of the build is on its search path, and Wine's messages are English
+# whatever the machine's locale. Wine on Debian does not find its own fonts, which every Windows
+# has (Tahoma, MS Sans Serif): they go where Windows keeps them.
+unset WINEPATH
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+export WINEDEBUG=-all WINEPREFIX=$work/prefix WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+
+mkdir "$work/unpacked"
+unzip -q "$zip" -d "$work/unpacked"
+[ "$(ls "$work/unpacked")" = "tarvelon-$(basename "$zip" | sed 's/^tarvelon-\([^-]*\)-.*/\1/')" ] ||
+    fail "the zip holds $(ls "$work/unpacked"), not one folder tarvelon-<version>"
+folder=$(echo "$work"/unpacked/tarvelon-*)
+
+main_title=$(python3 -c 'import sys; print("Тарвелон " + sys.argv[1])' "${folder##*tarvelon-}")
+active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
+active_is_not() { ! active_is "$1"; }
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+main_window=""
+left=0
+top=0
+# start_game DIR COMMAND...: runs the command in DIR and waits for the main window.
+start_game() {
+    local dir=$1
+    shift
+    (cd "$dir" && exec "$@") >"$work/game.log" 2>&1 &
+    game_pid=$!
+    # Wine makes and drops helper windows meanwhile, which a search may trip over: search again.
+    main_window=""
+    local deadline=$((SECONDS + 30))
+    while [ -z "$main_window" ]; do
+        ((SECONDS < deadline)) || fail "the main window did not appear: $(cat "$work/game.log")"
+        main_window=$(xdotool search --name "^$main_title\$" 2>/dev/null | head -n1) || true
+        [ -n "$main_window" ] || sleep 0.1
+    done
+    local geometry
+    geometry=$(xwininfo -id "$main_window")
+    left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+    top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+}
+expect_exit_code() {
+    wait_until 20 game_ended || fail "the game did not end ($1)"
+    local code=0
+    wait "$game_pid" || code=$?
+    game_pid=""
+    [ "$code" -eq "$2" ] || fail "exit code $code, expected $2 ($1): $(cat "$work/game.log")"
+    echo "ok: $1 ends with exit code $code"
+}
+expect_box() {
+    wait_until 10 active_is "$1" || fail "expected the box \"$1\", active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
+}
+answer() {
+    xdotool key --clearmodifiers "$1"
+    wait_until 10 active_is_not "$2" || fail "the box \"$2\" stayed open"
+}
+# Positions in the client area, as the window lays it out.
+click_at() {
+    xdotool mousemove --sync $((left + $1)) $((top + $2))
+    xdotool click 1
+}
+cell_x() { echo $((24 + ($1 - 1) % 3 * 112 + 50)); }
+cell_y() { echo $((24 + ($1 - 1) / 3 * 112 + 50)); }
+click_cell() { click_at "$(cell_x "$1")" "$(cell_y "$1")"; }
+choose_yellow() { click_at 416 43; }
+about_button() { click_at 472 228; }
+exit_button() { click_at 472 316; }
+# The colour at a point of the client area.
+colour_at() {
+    xdotool mousemove --sync 0 0
+    xwd -root -silent >"$work/screen.xwd"
+    python3 "$here/xwd_to_png.py" "$work/screen.xwd" --pixel $((left + $1)) $((top + $2))
+}
+
+echo "--- the zip: a move, the occupied-cell notice, the About box, the exit question, the close box"
+start_game "$folder" wine tarvelon.exe
+wait_until 10 active_is "$main_title" || fail "the main window did not become active"
+if [ -n "$screenshot" ]; then
+    sleep 0.5
+    xwd -root -silent >"$work/screen.xwd"
+    frame=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r frame_left frame_right frame_top frame_bottom <<<"$frame"
+    read -r width height < <(xwininfo -id "$main_window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+    python3 "$here/xwd_to_png.py" "$work/screen.xwd" "$screenshot" $((left - frame_left)) $((top - frame_top)) \
+        $((width + frame_left + frame_right)) $((height + frame_top + frame_bottom))
+    echo "screenshot: $screenshot"
+fi
+empty=$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))
+choose_yellow
+click_cell 5
+sleep 1
+shown=$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))
+[ "$shown" != "$empty" ] || fail "the move shows no piece in cell 5 (still $empty)"
+echo "ok: the move shows yellow's piece in cell 5 ($empty became $shown)"
+click_cell 5
+# The name cut before its first ".", its first character as it is.
+expect_box tarvelon
+echo "ok: the occupied-cell notice bears the title tarvelon, from tarvelon.exe"
+answer Return tarvelon
+# The About box opens modally; a click on its OK button closes it. Under Wine on Xvfb it is never
+# painted and takes no key (its message loop runs: the click reaches it), so Enter is tried only
+# with TARVELON_WINE_ABOUT=1.
+about_button
+wait_until 10 active_is "О программе" || fail "the About box did not open"
+about=$(xdotool getactivewindow)
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About box is ${WIDTH}x$HEIGHT, not 298x213"
+if [ "${TARVELON_WINE_ABOUT:-0}" = 1 ]; then
+    answer Return "О программе"
+else
+    xdotool mousemove --sync $((X + 148)) $((Y + 192)) click 1
+    wait_until 10 active_is_not "О программе" || fail "a click on OK did not close the About box"
+fi
+wait_until 10 active_is "$main_title" || fail "the main window did not come back after the About box"
+echo "ok: the About box opens, 298x213, and its OK button closes it"
+exit_button
+wait_until 10 active_is_not "$main_title" || fail "the exit question did not open"
+question=$(xdotool getactivewindow getwindowname)
+answer Escape "$question"
+wait_until 10 active_is "$main_title" || fail "the main window did not come back after No"
+game_ended && fail "No to the exit question ended the game"
+echo "ok: the exit question \"$question\" answered No: the game goes on"
+wmctrl -i -c "$main_window"
+expect_exit_code "the close box in the middle of a match" 0
+
+echo "--- GAME.EXE without res\\: the system's error text under the title Game"
+cp "$folder/tarvelon.exe" "$folder/GAME.EXE"
+mv "$folder/res" "$work/res-away"
+start_game "$folder" wine GAME.EXE
+wait_until 10 active_is "$main_title" || fail "the main window did not become active"
+choose_yellow
+click_cell 5
+expect_box Game
+xdotool key --clearmodifiers ctrl+c # a message box gives its text to the clipboard
+wait_until 5 sh -c 'xclip -o -selection clipboard | grep -q "Cannot open file"' || fail "no error text in the clipboard"
+text=$(xclip -o -selection clipboard | tr -d '\r')
+# The folder is missing: the system says so in its own words (Wine's wording of ERROR_PATH_NOT_FOUND).
+expected="Cannot open file \"$(winepath -w "$folder/res/003.gif")\". Path not found."
+grep -qxF "$expected" <<<"$text" || fail "the error box says: $text; expected: $expected"
+echo "ok: the error box \"Game\" says: $expected"
+answer Return Game
+wmctrl -i -c "$main_window"
+expect_exit_code "GAME.EXE, after the error report" 0
+mv "$work/res-away" "$folder/res"
+rm "$folder/GAME.EXE"
+
+echo "--- the start-up show command"
+start_game "$folder" wine start /wait /min tarvelon.exe
+wait_until 10 sh -c "xprop -id $main_window WM_STATE | grep -q Iconic" ||
+    fail "start /min: the window is not minimized: $(xprop -id "$main_window" WM_STATE _NET_WM_STATE)"
+echo "ok: start /min shows the window minimized"
+wmctrl -i -c "$main_window"
+expect_exit_code "a minimized game closed" 0
+start_game "$folder" wine start /wait /max tarvelon.exe
+wait_until 10 sh -c "xprop -id $main_window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" ||
+    fail "start /max: the window is not maximized: $(xprop -id "$main_window" _NET_WM_STATE)"
+echo "ok: start /max shows the window maximized"
+wmctrl -i -c "$main_window"
+expect_exit_code "a maximized game closed" 0
+
+echo "--- the session's end"
+start_game "$folder" wine tarvelon.exe
+choose_yellow
+click_cell 1
+wineboot --end-session >/dev/null 2>&1 &
+expect_exit_code "the session's end in the middle of a match" 0
+wait $! || true
+
+echo "--- the installer and the uninstaller, both silent"
+wine "$setup" /S
+wineserver -w
+installed=$WINEPREFIX/drive_c/Program\ Files/Tarvelon
+shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Тарвелон.lnk
+[ -f "$installed/tarvelon.exe" ] && [ -f "$installed/res/003.gif" ] && [ -f "$installed/platforms/qwindows.dll" ] ||
+    fail "the installer did not install the game: $(ls "$installed" 2>&1)"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvelon' /v UninstallString >/dev/null ||
+    fail "no entry in the installed programs"
+echo "ok: installed into Program Files, with a Start-menu shortcut and an uninstall entry"
+# The shortcut, opened as Explorer opens it, starts the game in the install folder: a move shows
+# a piece, with no error box.
+start_game "$work" wine start /wait "$(winepath -w "$shortcut")"
+wait_until 10 active_is "$main_title" || fail "the installed game did not become active"
+choose_yellow
+click_cell 5
+sleep 1
+active_is "$main_title" || fail "the installed game reports: $(xdotool getactivewindow getwindowname)"
+# The piece is animated: any colour but the empty cell's shows it.
+[ "$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))" != "$empty" ] || fail "the installed game shows no piece"
+echo "ok: the shortcut starts the game in its folder, and a move shows the piece"
+wmctrl -i -c "$main_window"
+expect_exit_code "the installed game closed" 0
+wine "$installed/uninstall.exe" /S
+wineserver -w
+[ ! -e "$installed" ] || fail "the uninstaller left: $(find "$installed")"
+[ ! -e "$shortcut" ] || fail "the uninstaller left the shortcut"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvelon' >/dev/null 2>&1 ||
+    fail "the uninstaller left the uninstall entry"
+echo "ok: the uninstaller leaves nothing behind"
