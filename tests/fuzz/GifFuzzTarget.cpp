@@ -158,10 +158,12 @@ void readThroughAFile(const QByteArray& bytes) {
     static const QString name = [] {
         const QString folder =
             QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString file =
-            folder + QStringLiteral("/gif-fuzz-%1.gif").arg(QCoreApplication::applicationPid());
+        return folder + QStringLiteral("/gif-fuzz-%1.gif").arg(QCoreApplication::applicationPid());
+    }();
+    // Registered once the name is made, so that the file goes before the name does at exit.
+    [[maybe_unused]] static const bool removedAtExit = [] {
         std::atexit([] { QFile::remove(name); });
-        return file;
+        return true;
     }();
     writeThePictureFile(name, bytes);
     const PictureFile whole = readPictureFile(name);
