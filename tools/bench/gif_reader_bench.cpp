@@ -4,7 +4,8 @@
 // first frame, per input and in total, with our ratio against each; and a checksum of every
 // composed frame, so that the times compare equal work.
 //
-// Usage: gif_reader_bench [--res DIR] [--about FILE] [Google Benchmark options]
+// Usage: gif_reader_bench [--res DIR] [--about FILE] [--readers ours,giflib,...] [Google Benchmark
+//        options]   (--readers: only those readers, ours first when it is among them)
 //        gif_reader_bench --profile READER full|first FILE COUNT
 //            decodes FILE COUNT times and nothing else, for perf or callgrind; READER is ours,
 //            giflib, stb_image or QImageReader.
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QSysInfo>
 #include <QThread>
 #include <cstdio>
@@ -49,13 +51,14 @@ public:
 };
 
 // The speed-up over giflib each input must reach: 4x on the long run of small delta frames, 2.5x on
-// the other animations and on the game's own pictures, 2x on the rest.
+// the other animations, on the game's own pictures and on the tiny inputs, 2x on the rest.
 double readerTargetAgainstGiflib(const BenchInput& input) {
     if (input.name.startsWith(QStringLiteral("small-deltas")))
         return 4.0;
     if (input.name.startsWith(QStringLiteral("anim-")) ||
         input.name.startsWith(QStringLiteral("transparent-deltas")) ||
-        input.name.startsWith(QStringLiteral("res/")) || input.name.startsWith(QStringLiteral("ui/")))
+        input.name.startsWith(QStringLiteral("res/")) || input.name.startsWith(QStringLiteral("ui/")) ||
+        input.name.startsWith(QStringLiteral("tiny-")))
         return 2.5;
     return 2.0;
 }
@@ -239,7 +242,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QString resDir = QStringLiteral(TARVELON_SOURCE_DIR "/res");
     QString aboutPicture = QStringLiteral(TARVELON_SOURCE_DIR "/ui/about.gif");
+    QStringList onlyReaders;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--readers")
+            onlyReaders = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
         if (std::string(argv[i]) == "--res")
             resDir = QString::fromLocal8Bit(argv[i + 1]);
         if (std::string(argv[i]) == "--about")
@@ -252,6 +258,10 @@ int main(int argc, char** argv) {
     readers.push_back(giflibReader());
     readers.push_back(stbImageReader());
     readers.push_back(qtImageReader());
+    if (!onlyReaders.isEmpty())
+        std::erase_if(readers, [&](const GifReaderUnderTest& reader) {
+            return !onlyReaders.contains(QString::fromLatin1(reader.name));
+        });
 
     if (argc == 6 && std::string(argv[1]) == "--profile")
         return profile(readers, argv[2], std::string(argv[3]) == "full", QString::fromLocal8Bit(argv[4]),
