@@ -437,7 +437,11 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     std::size_t have = 0;
     // Rows of which most lies outside the area are decoded only up to the area's right edge.
     const bool narrow = width - keptWidth >= kNarrowRowSkip;
+    // A frame cut by neither the top nor the bottom keeps every row, whatever its order.
+    const bool allRowsKept = firstRow == 0 && endRow == bounds.height;
     const auto isKept = [&](int storedRow) {
+        if (allRowsKept)
+            return true;
         const int row = order.frameRow(storedRow);
         return row >= firstRow && row < endRow;
     };
