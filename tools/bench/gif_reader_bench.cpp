@@ -105,11 +105,11 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
         for (const auto& readerSums : sums)
             frames = std::max(frames, readerSums.size());
         int differing = 0;
-        std::printf("\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name),
-                    static_cast<long long>(input.bytes.size()),
-                    input.requiresIdenticalFrames ? "identical frames required"
-                                                  : "transparent or disposal 2/3: identity not required",
-                    "frame");
+        std::printf(
+            "\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name), static_cast<long long>(input.bytes.size()),
+            input.requiresIdenticalFrames ? "identical frames required"
+                                          : "transparent, disposal 2/3 or cut short: identity not required",
+            "frame");
         for (const GifReaderUnderTest& reader : readers)
             std::printf(" %13s", reader.name);
         std::printf("\n");
