@@ -4,8 +4,9 @@
 // first frame, per input and in total, with our ratio against each; and a checksum of every
 // composed frame, so that the times compare equal work.
 //
-// Usage: gif_reader_bench [--res DIR] [--about FILE] [--readers ours,giflib,...] [Google Benchmark
-//        options]   (--readers: only those readers, ours first when it is among them)
+// Usage: gif_reader_bench [--res DIR] [--about FILE] [--readers ours,giflib,...] [--inputs PART,...]
+//        [Google Benchmark options]   (--readers: only those readers, ours first when it is among
+//        them; --inputs: only the inputs whose names contain one of the parts)
 //        gif_reader_bench --profile READER full|first FILE COUNT
 //            decodes FILE COUNT times and nothing else, for perf or callgrind; READER is ours,
 //            giflib, stb_image or QImageReader.
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -243,7 +245,10 @@ int main(int argc, char** argv) {
     QString resDir = QStringLiteral(TARVELON_SOURCE_DIR "/res");
     QString aboutPicture = QStringLiteral(TARVELON_SOURCE_DIR "/ui/about.gif");
     QStringList onlyReaders;
+    QStringList onlyInputs;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--inputs")
+            onlyInputs = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
         if (std::string(argv[i]) == "--readers")
             onlyReaders = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
         if (std::string(argv[i]) == "--res")
@@ -272,6 +277,11 @@ int main(int argc, char** argv) {
         std::printf("no game pictures in %s: only the generated inputs are decoded\n", qPrintable(resDir));
     for (BenchInput& input : generatedInputs())
         inputs.push_back(std::move(input));
+    if (!onlyInputs.isEmpty())
+        std::erase_if(inputs, [&](const BenchInput& input) {
+            return std::none_of(onlyInputs.begin(), onlyInputs.end(),
+                                [&](const QString& part) { return input.name.contains(part); });
+        });
 
     std::printf("machine: %s, %s, %d logical CPUs\n", qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::currentCpuArchitecture()), QThread::idealThreadCount());
