@@ -413,9 +413,18 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
                 std::memset(scratch + written, 0, want - written);
             return std::vector<std::uint8_t>(scratch, scratch + want);
         }
-        std::vector<std::uint8_t> pixels(want + kSlack);
-        decoder.decode(pixels.data(), 0, want, pixels.size());
-        pixels.resize(want);
+        // A large frame is decoded in place up to a string's room from its end, and the rest
+        // through the row buffer: the frame is allocated at its size, so that a kept frame holds
+        // no slack, and no slack is cleared.
+        static_assert(kStripBytes > kSlack && kRowBufferBytes - kSlack >= kSlack);
+        std::vector<std::uint8_t> pixels(want);
+        const LzwResult most = decoder.decode(pixels.data(), 0, want - kSlack, want);
+        if (most.status == LzwStatus::Ok && most.written < want) {
+            std::uint8_t* const rest = rowBuffer();
+            const std::size_t wanted = want - most.written;
+            const std::size_t written = decoder.decode(rest, 0, wanted, kRowBufferBytes).written;
+            std::memcpy(pixels.data() + most.written, rest, std::min(written, wanted));
+        }
         return pixels;
     }
 
