@@ -218,27 +218,22 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const std::vector<std::uint8_t>& pixels = image.framePixels(index);
     // A frame as wide as the canvas and as its decoded pixels is one run, so that a small frame
     // pays the end of a row once rather than at every row.
-    if (drawn.width == decoded.width && drawn.width == canvas.area.width) {
-        const std::uint8_t* from =
-            pixels.data() + std::size_t(drawn.top - decoded.top) * std::size_t(decoded.width);
-        QRgb* to =
-            canvas.pixels.data() + std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width);
-        const int run = drawn.width * drawn.height;
+    const bool oneRun = drawn.width == decoded.width && drawn.width == canvas.area.width;
+    const int rows = oneRun ? 1 : drawn.height;
+    const int width = oneRun ? drawn.width * drawn.height : drawn.width;
+    const std::uint8_t* from = pixels.data() +
+                               std::size_t(drawn.top - decoded.top) * std::size_t(decoded.width) +
+                               std::size_t(drawn.left - decoded.left);
+    QRgb* to = canvas.pixels.data() +
+               std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width) +
+               std::size_t(drawn.left - canvas.area.left);
+    for (int row = 0; row < rows; ++row) {
         if (transparent < 0)
-            drawOpaqueRow(from, to, run, colours);
+            drawOpaqueRow(from, to, width, colours);
         else
-            drawTransparentRow(from, to, run, colours);
-        return;
-    }
-    for (int y = drawn.top; y < drawn.bottom(); ++y) {
-        const std::uint8_t* from = pixels.data() + std::size_t(y - decoded.top) * std::size_t(decoded.width) +
-                                   std::size_t(drawn.left - decoded.left);
-        QRgb* to = canvas.pixels.data() + std::size_t(y - canvas.area.top) * std::size_t(canvas.area.width) +
-                   std::size_t(drawn.left - canvas.area.left);
-        if (transparent < 0)
-            drawOpaqueRow(from, to, drawn.width, colours);
-        else
-            drawTransparentRow(from, to, drawn.width, colours);
+            drawTransparentRow(from, to, width, colours);
+        from += decoded.width;
+        to += canvas.area.width;
     }
 }
 
