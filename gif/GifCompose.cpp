@@ -160,6 +160,11 @@ struct Palette {
     std::uint64_t generation = 0; // of the picture it was built for; 0 is no picture's
     std::size_t table = 0;        // the local table's offset in the file, 0 for the global one
     int transparent = -1;
+    // The entries past the colour table, from blackFrom on, hold black (0 where black is the key
+    // colour) but for the transparent index: after a table of the same size, as the pictures of
+    // one set mostly have, they need no filling.
+    std::size_t blackFrom = 256;
+    QRgb black = qRgb(0, 0, 0);
     std::array<QRgb, 256> colours;
 };
 
@@ -170,12 +175,24 @@ const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& f
         palette->transparent == transparent)
         return palette->colours.data();
     std::array<QRgb, 256>& colours = palette->colours;
+    // Matches nothing until it is whole again.
+    palette->generation = 0;
+    if (palette->transparent >= 0 && std::size_t(palette->transparent) >= palette->blackFrom)
+        colours[std::size_t(palette->transparent)] = palette->black;
     const std::vector<QRgb>& table = image.frameColours(index);
     const std::size_t given = std::min<std::size_t>(table.size(), colours.size());
     std::copy_n(table.begin(), given, colours.begin());
-    std::fill(colours.begin() + std::ptrdiff_t(given), colours.end(), qRgb(0, 0, 0));
-    if (const std::optional<QRgb> key = image.keyColour())
-        std::replace(colours.begin(), colours.end(), *key, QRgb(0));
+    const std::optional<QRgb> key = image.keyColour();
+    if (key)
+        std::replace(colours.begin(), colours.begin() + std::ptrdiff_t(given), *key, QRgb(0));
+    const QRgb black = key == qRgb(0, 0, 0) ? QRgb(0) : qRgb(0, 0, 0);
+    if (black != palette->black)
+        std::fill(colours.begin() + std::ptrdiff_t(given), colours.end(), black);
+    else if (given < palette->blackFrom)
+        std::fill(colours.begin() + std::ptrdiff_t(given),
+                  colours.begin() + std::ptrdiff_t(palette->blackFrom), black);
+    palette->blackFrom = given;
+    palette->black = black;
     if (transparent >= 0 && transparent < int(colours.size()))
         colours[std::size_t(transparent)] = kLeavesBeneath;
     palette->generation = image.generation();
@@ -199,15 +216,24 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const QRgb* colours = paletteFor(image, index, frame);
     const int transparent = frame.transparentIndex;
     const std::vector<std::uint8_t>& pixels = image.framePixels(index);
-    for (int y = drawn.top; y < drawn.bottom(); ++y) {
-        const std::uint8_t* from = pixels.data() + std::size_t(y - decoded.top) * std::size_t(decoded.width) +
-                                   std::size_t(drawn.left - decoded.left);
-        QRgb* to = canvas.pixels.data() + std::size_t(y - canvas.area.top) * std::size_t(canvas.area.width) +
-                   std::size_t(drawn.left - canvas.area.left);
+    // A frame as wide as the canvas and as its decoded pixels is one run, so that a small frame
+    // pays the end of a row once rather than at every row.
+    const bool oneRun = drawn.width == decoded.width && drawn.width == canvas.area.width;
+    const int rows = oneRun ? 1 : drawn.height;
+    const int width = oneRun ? drawn.width * drawn.height : drawn.width;
+    const std::uint8_t* from = pixels.data() +
+                               std::size_t(drawn.top - decoded.top) * std::size_t(decoded.width) +
+                               std::size_t(drawn.left - decoded.left);
+    QRgb* to = canvas.pixels.data() +
+               std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width) +
+               std::size_t(drawn.left - canvas.area.left);
+    for (int row = 0; row < rows; ++row) {
         if (transparent < 0)
-            drawOpaqueRow(from, to, drawn.width, colours);
+            drawOpaqueRow(from, to, width, colours);
         else
-            drawTransparentRow(from, to, drawn.width, colours);
+            drawTransparentRow(from, to, width, colours);
+        from += decoded.width;
+        to += canvas.area.width;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 GifRect GifRect::intersected(const GifRect& other) const {
     const int l = std::max(left, other.left);
@@ -359,6 +360,18 @@ constexpr std::size_t kStripBytes = 64 * 1024;
 // Pixels outside the area in each row from which the rows are decoded one at a time, so that
 // what lies right of the area is passed: a few calls a row cost less than that many pixels.
 constexpr std::size_t kNarrowRowSkip = 512;
+
+// Where a thread decodes rows before they go to their frame: a small frame whole, or a strip of
+// a clipped or interlaced one, each with room for a whole string past its end. Kept for the next
+// frame and never cleared, since a frame of a few hundred pixels would otherwise pay for clearing
+// 90 KB: only the bytes the decoder wrote in this frame are read, those below the count it
+// returns. Left uninitialised, so that memory checkers flag any other read, and so that the
+// pages a tiny frame never reaches are never touched.
+constexpr std::size_t kRowBufferBytes = kStripBytes + LzwDecoder::kSlack;
+std::uint8_t* rowBuffer() {
+    thread_local const std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[kRowBufferBytes]);
+    return rows.get();
+}
 } // namespace
 
 std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area) {
@@ -392,17 +405,26 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
         const std::size_t want = kept.area();
         constexpr std::size_t kSlack = LzwDecoder::kSlack;
         if (want < kStripBytes) {
-            // A small frame goes through one buffer kept for the next, so that neither its slack
-            // nor its pixels are cleared first: only what the data does not give is set to 0.
-            thread_local std::vector<std::uint8_t> scratch(kStripBytes + kSlack);
-            const std::size_t written = decoder.decode(scratch.data(), 0, want, scratch.size()).written;
+            // A small frame goes through the row buffer, so that neither its slack nor its pixels
+            // are cleared first: only what the data does not give is set to 0.
+            std::uint8_t* const scratch = rowBuffer();
+            const std::size_t written = decoder.decode(scratch, 0, want, kRowBufferBytes).written;
             if (written < want)
-                std::memset(scratch.data() + written, 0, want - written);
-            return std::vector<std::uint8_t>(scratch.begin(), scratch.begin() + std::ptrdiff_t(want));
+                std::memset(scratch + written, 0, want - written);
+            return std::vector<std::uint8_t>(scratch, scratch + want);
         }
-        std::vector<std::uint8_t> pixels(want + kSlack);
-        decoder.decode(pixels.data(), 0, want, pixels.size());
-        pixels.resize(want);
+        // A large frame is decoded in place up to a string's room from its end, and the rest
+        // through the row buffer: the frame is allocated at its size, so that a kept frame holds
+        // no slack, and no slack is cleared.
+        static_assert(kStripBytes > kSlack && kRowBufferBytes - kSlack >= kSlack);
+        std::vector<std::uint8_t> pixels(want);
+        const LzwResult most = decoder.decode(pixels.data(), 0, want - kSlack, want);
+        if (most.status == LzwStatus::Ok && most.written < want) {
+            std::uint8_t* const rest = rowBuffer();
+            const std::size_t wanted = want - most.written;
+            const std::size_t written = decoder.decode(rest, 0, wanted, kRowBufferBytes).written;
+            std::memcpy(pixels.data() + most.written, rest, std::min(written, wanted));
+        }
         return pixels;
     }
 
@@ -410,8 +432,10 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     // of each kept row is copied to its place. A string that runs past the strip's end is carried
     // over to the next strip.
     std::vector<std::uint8_t> pixels(kept.area(), 0);
+    // A frame is at most 65535 pixels wide, so one row always fits the strip.
     const std::size_t strip = width * std::max<std::size_t>(1, kStripBytes / width);
-    std::vector<std::uint8_t> rows(strip + LzwDecoder::kSlack);
+    static_assert(kStripBytes >= std::numeric_limits<std::uint16_t>::max());
+    std::uint8_t* const rows = rowBuffer();
     const RowOrder order(bounds.height, frame.interlaced);
     const int firstRow = kept.top - bounds.top;
     const int endRow = kept.bottom() - bounds.top;
@@ -422,7 +446,11 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
     std::size_t have = 0;
     // Rows of which most lies outside the area are decoded only up to the area's right edge.
     const bool narrow = width - keptWidth >= kNarrowRowSkip;
+    // A frame cut by neither the top nor the bottom keeps every row, whatever its order.
+    const bool allRowsKept = firstRow == 0 && endRow == bounds.height;
     const auto isKept = [&](int storedRow) {
+        if (allRowsKept)
+            return true;
         const int row = order.frameRow(storedRow);
         return row >= firstRow && row < endRow;
     };
@@ -436,7 +464,7 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
         if (passing > 0) {
             const std::size_t pass = std::size_t(passing) * width;
             if (have >= pass) {
-                std::memmove(rows.data(), rows.data() + pass, have - pass);
+                std::memmove(rows, rows + pass, have - pass);
                 have -= pass;
             } else {
                 const std::size_t wanted = pass - have;
@@ -452,16 +480,16 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
             // A kept row of which little is kept: its pixels up to the kept part's end are
             // decoded, the rest of it passed.
             const std::size_t need = before + keptWidth;
-            const LzwResult result = decoder.decode(rows.data(), have, std::max(have, need), rows.size());
+            const LzwResult result = decoder.decode(rows, have, std::max(have, need), kRowBufferBytes);
             have = result.written;
             if (have > before)
                 std::memcpy(pixels.data() + std::size_t(order.frameRow(stored) - firstRow) * keptWidth,
-                            rows.data() + before, std::min(keptWidth, have - before));
+                            rows + before, std::min(keptWidth, have - before));
             if (--rowsLeft == 0)
                 return pixels;
             ++stored;
             if (have >= width) {
-                std::memmove(rows.data(), rows.data() + width, have - width);
+                std::memmove(rows, rows + width, have - width);
                 have -= width;
             } else {
                 const std::size_t rest = width - have;
@@ -477,7 +505,7 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
                std::size_t(keeping) * width < strip)
             ++keeping;
         const std::size_t want = std::max(have, std::min(strip, std::size_t(keeping) * width));
-        const LzwResult result = decoder.decode(rows.data(), have, want, rows.size());
+        const LzwResult result = decoder.decode(rows, have, want, kRowBufferBytes);
         have = result.written;
         std::size_t at = 0;
         // Whole rows, and at the end of the data the last one in part.
@@ -489,14 +517,14 @@ std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, 
             if (row < firstRow || row >= endRow)
                 continue;
             if (available > before)
-                std::memcpy(pixels.data() + std::size_t(row - firstRow) * keptWidth,
-                            rows.data() + at + before, std::min(keptWidth, available - before));
+                std::memcpy(pixels.data() + std::size_t(row - firstRow) * keptWidth, rows + at + before,
+                            std::min(keptWidth, available - before));
             if (--rowsLeft == 0)
                 return pixels;
         }
         if (result.status != LzwStatus::Ok || stored == bounds.height)
             return pixels;
-        std::memmove(rows.data(), rows.data() + at, have - at);
+        std::memmove(rows, rows + at, have - at);
         have -= at;
     }
 }

@@ -50,6 +50,7 @@ private slots:
     void composerGivesTheFreshPixels();
     void boundedWorkReachesTheSameFrames_data();
     void boundedWorkReachesTheSameFrames();
+    void indicesOutsideTheTableDrawBlackAfterAnyPicture();
 };
 
 void GifComposeTest::disposalOfThePreviousFrame_data() {
@@ -397,6 +398,42 @@ void GifComposeTest::boundedWorkReachesTheSameFrames() {
     composer.composeToward(image, to + 1, screen, kWindow, 1);
     QVERIFY(composer.lastHow() != GifComposer::How::Afresh);
     QCOMPARE(composer.keptFrame(), to + 1);
+}
+
+void GifComposeTest::indicesOutsideTheTableDrawBlackAfterAnyPicture() {
+    // The colours a frame is drawn with are kept from one picture to the next and only partly
+    // set again; whatever the picture before left in them, indices past the table draw black,
+    // or 0 where black is the first frame's transparent colour. One 4 × 1 frame a picture, in
+    // this order: each step depends on what the one before left.
+    struct Step {
+        const char* what;
+        std::vector<QRgb> table;
+        std::vector<std::uint8_t> pixels;
+        int transparent;
+        std::vector<QRgb> expected;
+    };
+    const std::vector<Step> steps = {
+        {"a full table", {kRed, kGreen, kBlue, kBlack}, {2, 3, 3, 2}, -1, {kBlue, kBlack, kBlack, kBlue}},
+        {"a smaller table after it", {kRed, kGreen}, {0, 1, 2, 3}, -1, {kRed, kGreen, kBlack, kBlack}},
+        {"a transparent index past the table",
+         {kRed, kGreen},
+         {0, 3, 2, 1},
+         3,
+         {kRed, kTransparent, kBlack, kGreen}},
+        {"that index opaque again", {kRed, kGreen}, {3, 3, 2, 2}, -1, {kBlack, kBlack, kBlack, kBlack}},
+        {"black as the transparent colour",
+         {kBlack, kGreen},
+         {1, 2, 3, 0},
+         0,
+         {kGreen, kTransparent, kTransparent, kTransparent}},
+        {"black drawn again", {kRed, kGreen}, {2, 3, 0, 1}, -1, {kBlack, kBlack, kRed, kGreen}},
+    };
+    for (const Step& step : steps) {
+        GifWriterFrame frame = frameOf(0, 0, 4, 1, step.pixels);
+        frame.transparentIndex = step.transparent;
+        const GifPicture image = load(pictureOf(4, 1, {frame}, step.table));
+        QVERIFY2(row(composed(image, 0), 0) == step.expected, step.what);
+    }
 }
 
 QTEST_MAIN(GifComposeTest)

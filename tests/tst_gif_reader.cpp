@@ -73,6 +73,8 @@ private slots:
     void lzwStopsAtDamageAmidLongData();
     void areaOfAFrameIsItsPartOfTheWhole_data();
     void areaOfAFrameIsItsPartOfTheWhole();
+    void cutFrameKeepsNothingOfTheFrameBefore_data();
+    void cutFrameKeepsNothingOfTheFrameBefore();
 };
 
 void GifReaderTest::errors_data() {
@@ -644,6 +646,44 @@ void GifReaderTest::areaOfAFrameIsItsPartOfTheWhole() {
                                                   .arg(area.width)
                                                   .arg(area.height)));
     }
+}
+
+void GifReaderTest::cutFrameKeepsNothingOfTheFrameBefore_data() {
+    // Frames are decoded through rows that the next frame reuses without clearing them: what a
+    // cut-short frame lacks must still be index 0, never what the frame before left there.
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("screenWidth");
+    QTest::addRow("small, in order") << false << 60 << 60;
+    QTest::addRow("interlaced") << true << 60 << 60;
+    QTest::addRow("clipped") << false << 60 << 40;
+    QTest::addRow("clipped, interlaced") << true << 60 << 40;
+    QTest::addRow("clipped to a narrow part of wide rows") << false << 1400 << 40;
+}
+
+void GifReaderTest::cutFrameKeepsNothingOfTheFrameBefore() {
+    QFETCH(bool, interlaced);
+    QFETCH(int, width);
+    QFETCH(int, screenWidth);
+    const int height = 50;
+    const auto decoded = [&](std::uint8_t index, std::size_t cut) {
+        GifWriterFrame frame = solidFrame(0, 0, width, height, index);
+        frame.interlaced = interlaced;
+        const QByteArray gif = writeGif(pictureOf(screenWidth, height, {frame}));
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(gif.constData()),
+                                                  std::size_t(gif.size()));
+        GifFrameInfo info = parseGif(bytes).frame(0);
+        info.imageDataSize -= std::min(info.imageDataSize, cut);
+        return decodeFramePixels(bytes, info, info.visible);
+    };
+    const std::vector<std::uint8_t> before = decoded(3, 0);
+    QCOMPARE(before, std::vector<std::uint8_t>(std::size_t(screenWidth * height), 3));
+    const std::vector<std::uint8_t> cut = decoded(1, 6);
+    QCOMPARE(cut.size(), before.size());
+    QCOMPARE(cut.front(), std::uint8_t(1));
+    QCOMPARE(cut.back(), std::uint8_t(0));
+    for (const std::uint8_t pixel : cut)
+        QVERIFY2(pixel < 2, qPrintable(QStringLiteral("index %1").arg(pixel)));
 }
 
 QTEST_MAIN(GifReaderTest)

@@ -181,6 +181,88 @@ BenchInput smallDeltas() {
     }
     return {QStringLiteral("small-deltas-320x240x380"), writeGif(picture), true};
 }
+
+// The tiny inputs: a few hundred bytes each, where a reader's fixed cost per load and per frame
+// counts for more than its decoding.
+
+// A small picture in a few colours: rings about a centre that phase moves, without noise, so
+// that the data stays small.
+std::vector<std::uint8_t> rings(int width, int height, int phase, int colours) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int dx = 2 * x - width + 1, dy = 2 * y - height + 1;
+            const int radius = static_cast<int>(std::sqrt(dx * dx + dy * dy));
+            pixels.push_back(static_cast<std::uint8_t>((radius / 3 + phase) % colours));
+        }
+    return pixels;
+}
+
+// One interlaced frame whose data is cut short a third of the way from its end, with no trailer:
+// what a download broken off looks like.
+BenchInput tinyInterlacedCut() {
+    constexpr int kWidth = 40, kHeight = 30;
+    GifWriterPicture picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    picture.globalColours = colourWheel(16);
+    GifWriterFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.interlaced = true;
+    frame.graphicControl = false;
+    frame.pixels = rings(kWidth, kHeight, 0, 16);
+    picture.frames.push_back(std::move(frame));
+    const QByteArray whole = writeGif(picture);
+    return {QStringLiteral("tiny-interlaced-cut"), whole.left(whole.size() * 2 / 3), false};
+}
+
+// Six opaque frames that each reach past the screen's right or bottom edge: every frame is
+// clipped. The first covers the whole screen, so no reader's own background shows.
+BenchInput tinyClippedAnimation() {
+    constexpr int kSide = 20;
+    GifWriterPicture picture;
+    picture.width = kSide;
+    picture.height = kSide;
+    picture.globalColours = colourWheel(16);
+    picture.loopCount = 0;
+    const int places[][4] = {{0, 0, 24, 22}, {12, 10, 12, 12}, {14, 4, 10, 8},
+                             {4, 15, 9, 9},  {16, 16, 8, 8},   {10, 13, 12, 10}};
+    for (int step = 0; step < 6; ++step) {
+        GifWriterFrame frame;
+        frame.left = places[step][0];
+        frame.top = places[step][1];
+        frame.width = places[step][2];
+        frame.height = places[step][3];
+        frame.pixels = rings(frame.width, frame.height, step, 16);
+        frame.delayCentiseconds = kAnimationDelayCentiseconds;
+        frame.disposal = 1;
+        picture.frames.push_back(std::move(frame));
+    }
+    return {QStringLiteral("tiny-clipped-anim"), writeGif(picture), true};
+}
+
+// Four frames over the whole screen, each with a transparent colour and left in place, the first
+// included: the composition starts from a transparent screen.
+BenchInput tinyTransparentAnimation() {
+    constexpr int kSide = 16, kTransparent = 15;
+    GifWriterPicture picture;
+    picture.width = kSide;
+    picture.height = kSide;
+    picture.globalColours = colourWheel(16);
+    picture.loopCount = 0;
+    for (int step = 0; step < 4; ++step) {
+        GifWriterFrame frame;
+        frame.width = kSide;
+        frame.height = kSide;
+        frame.pixels = rings(kSide, kSide, step, 16);
+        frame.delayCentiseconds = kAnimationDelayCentiseconds;
+        frame.disposal = 1;
+        frame.transparentIndex = kTransparent;
+        picture.frames.push_back(std::move(frame));
+    }
+    return {QStringLiteral("tiny-transparent-anim"), writeGif(picture), false};
+}
 } // namespace
 
 std::vector<BenchInput> generatedInputs() {
@@ -190,6 +272,9 @@ std::vector<BenchInput> generatedInputs() {
     inputs.push_back(interlaced());
     inputs.push_back(transparentDeltas());
     inputs.push_back(smallDeltas());
+    inputs.push_back(tinyInterlacedCut());
+    inputs.push_back(tinyClippedAnimation());
+    inputs.push_back(tinyTransparentAnimation());
     return inputs;
 }
 

@@ -17,7 +17,9 @@ struct BenchInput {
 
 // The generated inputs: a 500 × 500 animation of 100 frames, a 2000 × 2000 still picture, an
 // interlaced picture, an animation of small transparent delta frames and a long one of 379 small
-// opaque delta frames. Built with our writer at start-up, so no large file is kept anywhere.
+// opaque delta frames; and three tiny ones of a few hundred bytes: an interlaced frame cut short,
+// an animation of clipped frames and one of transparent frames. Built with our writer at start-up, so no
+// large file is kept anywhere.
 std::vector<BenchInput> generatedInputs();
 
 // The game's five pictures, those that exist: the four of resDir ("res/003.gif" …) and the

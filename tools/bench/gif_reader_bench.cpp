@@ -4,7 +4,9 @@
 // first frame, per input and in total, with our ratio against each; and a checksum of every
 // composed frame, so that the times compare equal work.
 //
-// Usage: gif_reader_bench [--res DIR] [--about FILE] [Google Benchmark options]
+// Usage: gif_reader_bench [--res DIR] [--about FILE] [--readers ours,giflib,...] [--inputs PART,...]
+//        [Google Benchmark options]   (--readers: only those readers, ours first when it is among
+//        them; --inputs: only the inputs whose names contain one of the parts)
 //        gif_reader_bench --profile READER full|first FILE COUNT
 //            decodes FILE COUNT times and nothing else, for perf or callgrind; READER is ours,
 //            giflib, stb_image or QImageReader.
@@ -16,8 +18,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QSysInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -49,13 +53,14 @@ public:
 };
 
 // The speed-up over giflib each input must reach: 4x on the long run of small delta frames, 2.5x on
-// the other animations and on the game's own pictures, 2x on the rest.
+// the other animations, on the game's own pictures and on the tiny inputs, 2x on the rest.
 double readerTargetAgainstGiflib(const BenchInput& input) {
     if (input.name.startsWith(QStringLiteral("small-deltas")))
         return 4.0;
     if (input.name.startsWith(QStringLiteral("anim-")) ||
         input.name.startsWith(QStringLiteral("transparent-deltas")) ||
-        input.name.startsWith(QStringLiteral("res/")) || input.name.startsWith(QStringLiteral("ui/")))
+        input.name.startsWith(QStringLiteral("res/")) || input.name.startsWith(QStringLiteral("ui/")) ||
+        input.name.startsWith(QStringLiteral("tiny-")))
         return 2.5;
     return 2.0;
 }
@@ -102,11 +107,11 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
         for (const auto& readerSums : sums)
             frames = std::max(frames, readerSums.size());
         int differing = 0;
-        std::printf("\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name),
-                    static_cast<long long>(input.bytes.size()),
-                    input.requiresIdenticalFrames ? "identical frames required"
-                                                  : "transparent or disposal 2/3: identity not required",
-                    "frame");
+        std::printf(
+            "\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name), static_cast<long long>(input.bytes.size()),
+            input.requiresIdenticalFrames ? "identical frames required"
+                                          : "transparent, disposal 2/3 or cut short: identity not required",
+            "frame");
         for (const GifReaderUnderTest& reader : readers)
             std::printf(" %13s", reader.name);
         std::printf("\n");
@@ -239,7 +244,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QString resDir = QStringLiteral(TARVELON_SOURCE_DIR "/res");
     QString aboutPicture = QStringLiteral(TARVELON_SOURCE_DIR "/ui/about.gif");
+    QStringList onlyReaders;
+    QStringList onlyInputs;
     for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string(argv[i]) == "--inputs")
+            onlyInputs = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
+        if (std::string(argv[i]) == "--readers")
+            onlyReaders = QString::fromLocal8Bit(argv[i + 1]).split(QLatin1Char(','));
         if (std::string(argv[i]) == "--res")
             resDir = QString::fromLocal8Bit(argv[i + 1]);
         if (std::string(argv[i]) == "--about")
@@ -252,6 +263,10 @@ int main(int argc, char** argv) {
     readers.push_back(giflibReader());
     readers.push_back(stbImageReader());
     readers.push_back(qtImageReader());
+    if (!onlyReaders.isEmpty())
+        std::erase_if(readers, [&](const GifReaderUnderTest& reader) {
+            return !onlyReaders.contains(QString::fromLatin1(reader.name));
+        });
 
     if (argc == 6 && std::string(argv[1]) == "--profile")
         return profile(readers, argv[2], std::string(argv[3]) == "full", QString::fromLocal8Bit(argv[4]),
@@ -262,6 +277,11 @@ int main(int argc, char** argv) {
         std::printf("no game pictures in %s: only the generated inputs are decoded\n", qPrintable(resDir));
     for (BenchInput& input : generatedInputs())
         inputs.push_back(std::move(input));
+    if (!onlyInputs.isEmpty())
+        std::erase_if(inputs, [&](const BenchInput& input) {
+            return std::none_of(onlyInputs.begin(), onlyInputs.end(),
+                                [&](const QString& part) { return input.name.contains(part); });
+        });
 
     std::printf("machine: %s, %s, %d logical CPUs\n", qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::currentCpuArchitecture()), QThread::idealThreadCount());

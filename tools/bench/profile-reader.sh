@@ -48,7 +48,7 @@ for file in "$out"/gifs/*.gif; do
         awk -v t="${per[$reader]}" -v o="${per[ours]}" -v r="$reader" 'BEGIN { printf " %s %.2fx", r, t / o }'
     done
     # The bar against giflib: 4x on the long run of small delta frames, 2.5x on the other
-    # animations and the game's pictures, 2x on the rest.
+    # animations, the game's pictures and the tiny inputs, 2x on the rest.
     case $name in
     small-deltas*) needed=4.0 ;;
     still-* | interlaced-*) needed=2.0 ;;
