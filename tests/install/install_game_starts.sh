@@ -17,6 +17,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/desktop_entry.sh"
 source "$here/x_session.sh"
 readonly window_name="Тарвелон 1.1"
+# The session's own tools (openbox, xdotool) run in a UTF-8 locale: with none at all on either
+# side, Alt+F4 was now and then lost (about 1 run in 20). The game runs in the caller's locale.
+caller_locale=(env -u LC_ALL)
+[ -z "${LC_ALL+set}" ] || caller_locale=(env "LC_ALL=$LC_ALL")
+export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
 game_pid=""
@@ -68,7 +73,7 @@ case $way in
     *) fail "unknown way '$way'" ;;
 esac
 
-(cd "$start_dir" && exec "${command_line[@]}") >"$work/game.log" 2>&1 &
+(cd "$start_dir" && exec "${caller_locale[@]}" "${command_line[@]}") >"$work/game.log" 2>&1 &
 game_pid=$!
 
 # Any process's window with the title, so that a launcher that forks is told apart below.
