@@ -9,6 +9,7 @@
 #include "Unit2.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
 #include <QThreadPool>
@@ -88,8 +89,13 @@ void exitWithOneOnFatalStartUpError(QtMsgType type, const QMessageLogContext& co
 } // namespace
 
 FatalStartUpErrorsExitWithOne::FatalStartUpErrorsExitWithOne(const char* programFile) {
-    const QByteArray file(programFile ? programFile : "");
-    startingProgramName() = file.mid(file.lastIndexOf('/') + 1);
+    // The program file's name without its folder, and on Windows without ".exe".
+    const QFileInfo file(QString::fromLocal8Bit(programFile ? programFile : ""));
+#ifdef Q_OS_WIN
+    startingProgramName() = file.completeBaseName().toLocal8Bit();
+#else
+    startingProgramName() = file.fileName().toLocal8Bit();
+#endif
     handlerBeforeStartUp() = qInstallMessageHandler(exitWithOneOnFatalStartUpError);
 }
 

@@ -341,9 +341,16 @@ void ShellTest::programWithoutADisplayReportsAndExitsWithOne_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("display"); // "unset", or a display name
     QTest::addColumn<QString>("reason");  // what stderr names
+#ifdef Q_OS_WIN
+    // Qt's warnings go to the debugger there; its fatal message says what failed.
+    QTest::addRow("a platform that does not exist") << "no-such-platform"
+                                                    << "unset"
+                                                    << "platform plugin";
+#else
     QTest::addRow("a platform that does not exist") << "no-such-platform"
                                                     << "unset"
                                                     << "no-such-platform";
+#endif
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     QTest::addRow("X11 without a display") << "xcb"
                                            << "unset"
