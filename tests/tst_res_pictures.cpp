@@ -197,11 +197,7 @@ void PicturesTest::committedPictureMatchesTheGenerator() {
 }
 
 void PicturesTest::partialFramesLeaveNothingStale_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("generated");
-    QTest::addColumn<std::vector<QImage>>("drawn");
-    for (const GeneratedPicture& picture : generatedPictures())
-        QTest::addRow("%s", qPrintable(picture.path)) << picture.path << picture.make() << picture.draw();
+    committedPictureMatchesTheGenerator_data();
 }
 
 void PicturesTest::partialFramesLeaveNothingStale() {
