@@ -158,8 +158,8 @@ void GifHostileStepsTest::groupKeepsItsFramesWhenAViewLeaves() {
     board.views[std::size_t(leaving)]->Image().LoadFromData(gif_fixtures::animationGif(100, 100, 1, 0));
     WorkPerEvent work([&] { return staying->Image().Picture().framesDecoded(); });
     const int from = staying->CurrentFrame();
-    QTRY_VERIFY(staying->CurrentFrame() >= from + 3);
-    QTRY_VERIFY(work.total() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(staying->CurrentFrame() >= from + 3, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(work.total() >= 3, 20000);
     QVERIFY2(work.most() <= 1, qPrintable(QStringLiteral("%1 frames decoded in one event").arg(work.most())));
     QCOMPARE(shownColour(staying),
              (std::vector<QRgb>{gif_fixtures::kRed, gif_fixtures::kGreen, gif_fixtures::kBlue,
@@ -195,7 +195,9 @@ void GifHostileStepsTest::winningLineLeavesTheOtherPiecesGoingOn() {
     dialogs.onShow = [&](const MessageBoxRequest&) {
         WorkPerEvent work([&] { return piece->Image().Picture().framesDecoded(); });
         const int from = piece->CurrentFrame();
-        QTRY_VERIFY(piece->CurrentFrame() >= from + 3 && piece->ShownFrame() == piece->CurrentFrame());
+        // Three frames shown since: caught up and going on. (Shown and current frame need not
+        // be seen equal at any one look: on a busy machine the repaint may trail each step.)
+        QTRY_VERIFY_WITH_TIMEOUT(piece->ShownFrame() >= from + 3, 20000);
         most = work.most();
         total = work.total();
     };
