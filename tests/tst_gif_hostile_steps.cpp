@@ -14,22 +14,6 @@
 using namespace hostile_gifs;
 
 namespace {
-// A 100 × 100 screen whose frames are each 4096 × 4096 interlaced pixels of one colour (red and
-// green in turn, 50 ms each) in about 12 KB: rows 1 to 99 lie in the last pass, so a frame is
-// decoded through half of its 16 million pixels for the 100 × 100 that show.
-QByteArray interlacedGiants(int frameCount) {
-    std::vector<CraftedFrame> frames;
-    for (int colour = 0; colour < 2; ++colour) {
-        LzwCodes codes(2);
-        codes.run(colour, std::uint64_t(4096) * 4096);
-        codes.end();
-        frames.push_back({0, 0, 4096, 4096, 2, codes.subBlocks(), true});
-    }
-    for (int n = 2; n < frameCount; ++n)
-        frames.push_back(frames[std::size_t(n % 2)]);
-    return craftGif(100, 100, frames, gif_fixtures::fourColours());
-}
-
 // The most work that one event's handling took, as work() counts it: what happens between two
 // events delivered is the first one's. No event is handled while the window waits for the next
 // one, so this is what stands between the window and its next answer.
@@ -118,7 +102,7 @@ void GifHostileStepsTest::hiddenWindowCatchesUpBetweenEvents() {
     TRxGIFAnimator* view = board.views[0];
     board.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board.window));
-    view->Image().LoadFromData(interlacedGiants(400));
+    view->Image().LoadFromData(hostile_gifs::interlacedGiants(400));
     QTRY_VERIFY(view->CurrentFrame() >= 2);
     board.window.hide();
     const int hiddenAt = view->CurrentFrame();

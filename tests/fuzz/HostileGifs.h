@@ -153,4 +153,20 @@ inline QByteArray craftGif(int screenWidth, int screenHeight, const std::vector<
     return out;
 }
 
+// A 100 × 100 screen whose frames are each 4096 × 4096 interlaced pixels of one colour (red and
+// green in turn) in about 12 KB: rows 1 to 99 lie in the last pass, so a frame is decoded through
+// half of its 16 million pixels for the 100 × 100 that show.
+inline QByteArray interlacedGiants(int frameCount) {
+    std::vector<CraftedFrame> frames;
+    for (int colour = 0; colour < 2; ++colour) {
+        LzwCodes codes(2);
+        codes.run(colour, std::uint64_t(4096) * 4096);
+        codes.end();
+        frames.push_back({0, 0, 4096, 4096, 2, codes.subBlocks(), true});
+    }
+    for (int n = 2; n < frameCount; ++n)
+        frames.push_back(frames[std::size_t(n % 2)]);
+    return craftGif(100, 100, frames, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)});
+}
+
 } // namespace hostile_gifs

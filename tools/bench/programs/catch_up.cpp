@@ -21,20 +21,6 @@
 #include <vector>
 
 namespace {
-QByteArray interlacedGiants(int frameCount) {
-    using namespace hostile_gifs;
-    std::vector<CraftedFrame> frames;
-    for (int colour = 0; colour < 2; ++colour) {
-        LzwCodes codes(2);
-        codes.run(colour, std::uint64_t(4096) * 4096);
-        codes.end();
-        frames.push_back({0, 0, 4096, 4096, 2, codes.subBlocks(), true});
-    }
-    for (int n = 2; n < frameCount; ++n)
-        frames.push_back(frames[std::size_t(n % 2)]);
-    return craftGif(100, 100, frames, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(0, 0, 0)});
-}
-
 double cpuSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -86,7 +72,7 @@ int main(int argc, char** argv) {
     const double hidden = argument(argc, argv, 4, 60);
     const double after = argument(argc, argv, 5, 5);
 
-    const QByteArray picture = interlacedGiants(frames);
+    const QByteArray picture = hostile_gifs::interlacedGiants(frames);
     std::printf("picture: %d frames, %.1f MB; %d views\n", frames, double(picture.size()) / 1e6, views);
     QWidget window;
     window.resize(110 * 3, 110 * ((views + 2) / 3));
