@@ -37,6 +37,37 @@ PictureFile refused(QString failure) {
     return file;
 }
 
+// Reads a file whose size the system gave, in as many reads as it takes, up to one byte past the
+// limit, which tells a file that grew past it while being read. readSome(buffer, bytes, failure)
+// reads at most bytes and returns how many it read, 0 at the end, or -1 with the system's text in
+// failure.
+template <typename ReadSome>
+PictureFile readUpToTheLimit(std::int64_t knownSize, std::int64_t limit, ReadSome readSome) {
+    PictureFile file;
+    file.contents.resize(
+        qsizetype(std::min<std::int64_t>(std::max<std::int64_t>(knownSize, 0) + 1, limit + 1)));
+    std::int64_t have = 0;
+    while (true) {
+        if (have == file.contents.size()) {
+            if (have > limit)
+                return refused(tooLarge(-1, limit));
+            // The file grew since its size was taken: read on, in steps, up to one byte past the limit.
+            file.contents.resize(
+                qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536), limit + 1)));
+        }
+        QString failure;
+        const std::int64_t got = readSome(file.contents.data() + have, file.contents.size() - have, failure);
+        if (got < 0)
+            return refused(std::move(failure));
+        if (got == 0)
+            break;
+        have += got;
+    }
+    file.contents.resize(qsizetype(have));
+    file.read = true;
+    return file;
+}
+
 #ifdef Q_OS_WIN
 // The system's own text for an error code, in the system's language, as a Windows program
 // reports it; without its closing full stop and line break, which the error report puts back.
@@ -108,32 +139,17 @@ PictureFile readPictureFile(const QString& path, std::int64_t limit) {
     if (status.st_size > limit)
         return refused(tooLarge(status.st_size, limit));
 
-    PictureFile file;
-    // One byte beyond the limit tells a file that grew past it while being read.
-    const std::int64_t wanted = std::max<std::int64_t>(status.st_size, 0) + 1;
-    file.contents.resize(qsizetype(std::min(wanted, limit + 1)));
-    std::int64_t have = 0;
-    while (true) {
-        if (have == file.contents.size()) {
-            if (have > limit)
-                return refused(tooLarge(-1, limit));
-            // The file grew since fstat: read on, in steps, up to one byte past the limit.
-            file.contents.resize(
-                qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536), limit + 1)));
+    return readUpToTheLimit(status.st_size, limit, [fd](char* buffer, std::int64_t bytes, QString& failure) {
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, std::size_t(bytes));
+            if (got >= 0)
+                return std::int64_t(got);
+            if (errno != EINTR) {
+                failure = systemText(errno);
+                return std::int64_t(-1);
+            }
         }
-        const ssize_t got = ::read(fd, file.contents.data() + have, std::size_t(file.contents.size() - have));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return refused(systemText(errno));
-        }
-        if (got == 0)
-            break;
-        have += got;
-    }
-    file.contents.resize(qsizetype(have));
-    file.read = true;
-    return file;
+    });
 }
 #elif defined(Q_OS_WIN)
 PictureFile readPictureFile(const QString& path, std::int64_t limit) {
@@ -164,29 +180,15 @@ PictureFile readPictureFile(const QString& path, std::int64_t limit) {
     if (size.QuadPart > limit)
         return refused(tooLarge(size.QuadPart, limit));
 
-    PictureFile file;
-    // One byte beyond the limit tells a file that grew past it while being read.
-    file.contents.resize(
-        qsizetype(std::min<std::int64_t>(std::max<std::int64_t>(size.QuadPart, 0) + 1, limit + 1)));
-    std::int64_t have = 0;
-    while (true) {
-        if (have == file.contents.size()) {
-            if (have > limit)
-                return refused(tooLarge(-1, limit));
-            file.contents.resize(
-                qsizetype(std::min<std::int64_t>(have + std::max<std::int64_t>(have, 65536), limit + 1)));
-        }
-        DWORD got = 0;
-        const DWORD wanted = DWORD(std::min<std::int64_t>(file.contents.size() - have, 1 << 30));
-        if (!ReadFile(handle, file.contents.data() + have, wanted, &got, nullptr))
-            return refused(windowsText(GetLastError()));
-        if (got == 0)
-            break;
-        have += got;
-    }
-    file.contents.resize(qsizetype(have));
-    file.read = true;
-    return file;
+    return readUpToTheLimit(
+        size.QuadPart, limit, [handle](char* buffer, std::int64_t bytes, QString& failure) {
+            DWORD got = 0;
+            if (!ReadFile(handle, buffer, DWORD(std::min<std::int64_t>(bytes, 1 << 30)), &got, nullptr)) {
+                failure = windowsText(GetLastError());
+                return std::int64_t(-1);
+            }
+            return std::int64_t(got);
+        });
 }
 #else
 PictureFile readPictureFile(const QString& path, std::int64_t limit) {
