@@ -4,6 +4,7 @@
 #include "GifPicture.h"
 
 #include <QRgb>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,10 +32,13 @@ struct GifCanvas {
     GifRect area;                                      // on the logical screen
     std::vector<QRgb, UnfilledAllocator<QRgb>> pixels; // area.width × area.height, row by row
 
-    // x and y on the logical screen, inside area.
-    QRgb pixel(int x, int y) const {
-        return pixels[std::size_t(y - area.top) * std::size_t(area.width) + std::size_t(x - area.left)];
+    // The pixels of row y of the logical screen, inside area, from area.left on.
+    const QRgb* row(int y) const {
+        assert(y >= area.top && y < area.bottom());
+        return pixels.data() + std::size_t(y - area.top) * std::size_t(area.width);
     }
+    // x and y on the logical screen, inside area.
+    QRgb pixel(int x, int y) const { return row(y)[x - area.left]; }
 };
 
 // What the composition starts from and what disposal 2 restores: fully transparent (0) when the

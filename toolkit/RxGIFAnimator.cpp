@@ -2,171 +2,25 @@
 #include "RxGIFAnimator.h"
 
 #include "Accessibility.h"
+#include "GifFormat.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
-
-// Serves every view's frame timer from one Qt timer, set for the earliest step due. A Qt timer
-// fires on the user-interface thread, also inside the nested loop of a modal dialog, so the
-// pictures keep animating under the prompts.
-class FrameClock : public QObject {
-public:
-    // Made with the first view; it goes with the application object.
-    static FrameClock* instance() {
-        if (!instance_)
-            new FrameClock(QCoreApplication::instance());
-        return instance_;
-    }
-    static FrameClock* existing() { return instance_; }
-
-    static std::int64_t nowUs() {
-        using namespace std::chrono;
-        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-    }
-    // The first moment on the grid at least interval ms after now.
-    static std::int64_t gridAfter(std::int64_t nowUs, int interval) {
-        const std::int64_t grid = interval % 50 == 0 ? 50 : 10;
-        const std::int64_t earliest = (nowUs + 999) / 1000 + interval;
-        return (earliest + grid - 1) / grid * grid;
-    }
-
-    void add(TRxTimer* timer) { timers_.push_back(timer); }
-    void remove(TRxTimer* timer) {
-        std::replace(timers_.begin(), timers_.end(), timer, static_cast<TRxTimer*>(nullptr));
-        if (stepping_ == timer)
-            stepping_ = nullptr;
-        if (!dispatching_)
-            std::erase(timers_, nullptr);
-    }
-    bool isStepping(const TRxTimer* timer) const { return stepping_ == timer; }
-    // A timer that restarts in its own step takes the moment it is given.
-    void restarted(const TRxTimer* timer) {
-        if (stepping_ == timer)
-            stepping_ = nullptr;
-        reschedule();
-    }
-    void reschedule() {
-        if (dispatching_)
-            return; // done once the round of steps is over
-        std::int64_t earliest = INT64_MAX;
-        for (const TRxTimer* timer : timers_)
-            if (timer && timer->active_)
-                earliest = std::min(earliest, timer->dueMs_);
-        if (earliest == INT64_MAX) {
-            tick_.stop();
-            return;
-        }
-        const std::int64_t waitUs = earliest * 1000 - nowUs();
-        tick_.start(int(std::max<std::int64_t>(0, (waitUs + 999) / 1000)));
-    }
-
-private:
-    explicit FrameClock(QObject* parent)
-        : QObject(parent) {
-        instance_ = this;
-        tick_.setTimerType(Qt::PreciseTimer);
-        tick_.setSingleShot(true);
-        connect(&tick_, &QTimer::timeout, this, &FrameClock::serve);
-    }
-    ~FrameClock() override { instance_ = nullptr; }
-
-    void serve() {
-        const std::int64_t now = nowUs();
-        dispatching_ = true;
-        // Timers added by a step (a view made by it) wait for the next round.
-        const std::size_t count = timers_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            TRxTimer* timer = timers_[i];
-            if (!timer || !timer->active_ || timer->dueMs_ * 1000 > now)
-                continue;
-            const std::int64_t due = timer->dueMs_;
-            stepping_ = timer;
-            timer->step_();
-            if (stepping_ != timer || !timer->active_)
-                continue; // destroyed, stopped or restarted by its step
-            stepping_ = nullptr;
-            // The next period follows on from this one; after a stall it starts from now.
-            timer->dueMs_ = due + timer->interval_;
-            if (timer->dueMs_ * 1000 <= now)
-                timer->dueMs_ = gridAfter(now, timer->interval_);
-        }
-        stepping_ = nullptr;
-        dispatching_ = false;
-        std::erase(timers_, nullptr);
-        reschedule();
-    }
-
-    static inline FrameClock* instance_ = nullptr;
-    QTimer tick_;
-    std::vector<TRxTimer*> timers_;
-    TRxTimer* stepping_ = nullptr;
-    bool dispatching_ = false;
-};
-
-TRxTimer::TRxTimer(std::function<void()> step)
-    : step_(std::move(step)) {
-    FrameClock::instance()->add(this);
-}
-
-TRxTimer::~TRxTimer() {
-    if (FrameClock* clock = FrameClock::existing())
-        clock->remove(this);
-}
-
-void TRxTimer::start(int interval) {
-    interval_ = interval;
-    active_ = true;
-    dueMs_ = FrameClock::gridAfter(FrameClock::nowUs(), interval);
-    if (FrameClock* clock = FrameClock::existing())
-        clock->restarted(this);
-}
-
-void TRxTimer::stop() {
-    active_ = false;
-    if (FrameClock* clock = FrameClock::existing())
-        clock->reschedule();
-}
-
-void TRxTimer::setInterval(int interval) {
-    FrameClock* clock = FrameClock::existing();
-    if (active_ && !(clock && clock->isStepping(this)))
-        start(interval);
-    else
-        interval_ = interval;
-}
-
-int TRxTimer::remainingTime() const {
-    if (!active_)
-        return -1;
-    const std::int64_t leftUs = dueMs_ * 1000 - FrameClock::nowUs();
-    return int(std::max<std::int64_t>(0, (leftUs + 999) / 1000));
-}
-
-struct TRxGIFAnimator::SharedFrames {
-    // Holding the bytes keeps their address, which names the contents, for the group's life.
-    QByteArray bytes;
-    GifRect area;
-    QRgb background = 0;
-    GifPicture* leader = nullptr; // the picture of one of the views, which the frames come from
-    GifComposer composer;
-    std::vector<TRxGIFAnimator*> members;
-};
 
 namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
 } // namespace
 
-std::vector<std::weak_ptr<TRxGIFAnimator::SharedFrames>>& TRxGIFAnimator::liveSharedFrames() {
-    // Pictures live on the user-interface thread, so the list needs no lock; it holds one entry
-    // for each different picture shown.
-    static std::vector<std::weak_ptr<SharedFrames>> groups;
-    return groups;
+namespace {
+// The groups of all the views in the program. Views live on the user-interface thread, so the
+// registry needs no lock.
+SharedFramesRegistry& sharedFramesRegistry() {
+    static SharedFramesRegistry registry;
+    return registry;
 }
+} // namespace
 
 TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
     : QWidget(parent)
@@ -196,17 +50,7 @@ TRxGIFAnimator::~TRxGIFAnimator() {
 void TRxGIFAnimator::leaveSharedFrames() {
     if (!shared_)
         return;
-    std::erase(shared_->members, this);
-    if (shared_->leader == &image_.Picture()) {
-        // The others go on from the kept frame with the picture of one of them, which has the
-        // same contents: a winning picture in this cell must not make them compose again from
-        // the first frame, minutes of frames in one go.
-        shared_->leader = shared_->members.empty() ? nullptr : &shared_->members.front()->image_.Picture();
-        if (shared_->leader)
-            shared_->composer.continueWith(*shared_->leader);
-        else
-            shared_->composer.forget();
-    }
+    shared_->leave(image_.Picture());
     shared_.reset();
 }
 
@@ -294,7 +138,7 @@ void TRxGIFAnimator::frameStep() {
     // A hidden window is not painted: the step itself is what counts, the frame is composed when
     // the window is next shown.
     if (isVisible())
-        update(changedByStep(previous));
+        update(repaintForStep(previous));
 }
 
 void TRxGIFAnimator::showEvent(QShowEvent* event) {
@@ -328,14 +172,9 @@ const GifCanvas* TRxGIFAnimator::composedFrame(int index, int* reached) {
     GifPicture& picture = image_.Picture();
     picture.setDecodeArea(area);
     const QRgb background = palette().color(QPalette::Base).rgb();
-    if (!shared_ || shared_->bytes.constData() != picture.keptBytes().constData() ||
-        !(shared_->area == area) || shared_->background != background)
+    if (!shared_ || !shared_->shows(picture, area, background))
         joinSharedFrames(area, background);
     SharedFrames& shared = *shared_;
-    if (!shared.leader) {
-        shared.leader = &picture;
-        shared.composer.forget();
-    }
     // Views that show the same picture step together: the first of them to draw the next frame
     // composes it for all, and after frames skipped together (in a hidden window) the first to
     // draw again leads the group's way there. A view out of step with them composes its own
@@ -379,43 +218,71 @@ void TRxGIFAnimator::catchUp() {
 
 void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
     leaveSharedFrames();
-    auto& groups = liveSharedFrames();
-    std::erase_if(groups, [](const std::weak_ptr<SharedFrames>& group) { return group.expired(); });
-    const QByteArray& bytes = image_.Picture().keptBytes();
-    for (const std::weak_ptr<SharedFrames>& entry : groups) {
-        std::shared_ptr<SharedFrames> group = entry.lock();
-        if (group && group->bytes.constData() == bytes.constData() && group->area == area &&
-            group->background == background) {
-            shared_ = std::move(group);
-            break;
-        }
-    }
-    if (!shared_) {
-        shared_ = std::make_shared<SharedFrames>();
-        shared_->bytes = bytes;
-        shared_->area = area;
-        shared_->background = background;
-        groups.push_back(shared_);
-    }
-    shared_->members.push_back(this);
+    shared_ = sharedFramesRegistry().join(image_.Picture(), area, background);
     inStepWithGroup_ = false;
 }
 
-QRect TRxGIFAnimator::changedByStep(int previous) {
+namespace {
+QRect toQRect(const GifRect& rect) {
+    return QRect(rect.left, rect.top, rect.width, rect.height);
+}
+
+// Copies the pixels of part (on the logical screen, inside the canvas's area) row by row.
+void copyPart(const GifCanvas& canvas, const QRect& part, std::vector<QRgb>& into) {
+    const auto width = std::size_t(part.width());
+    into.resize(width * std::size_t(part.height()));
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::copy_n(canvas.row(y) + (part.left() - canvas.area.left), width,
+                    into.data() + std::size_t(y - part.top()) * width);
+}
+
+// The smallest rectangle that holds every pixel of part in which the canvas differs from was, a
+// copy of part (copyPart); empty where none does.
+QRect differingPart(const std::vector<QRgb>& was, const GifCanvas& canvas, const QRect& part) {
+    const auto width = std::size_t(part.width());
+    int left = part.right() + 1, right = part.left() - 1, top = -1, bottom = -1;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const QRgb* before = was.data() + std::size_t(y - part.top()) * width;
+        const QRgb* now = canvas.row(y) + (part.left() - canvas.area.left);
+        if (std::equal(before, before + width, now))
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        std::size_t first = 0, last = width - 1;
+        while (before[first] == now[first])
+            ++first;
+        while (before[last] == now[last])
+            --last;
+        left = std::min(left, part.left() + int(first));
+        right = std::max(right, part.left() + int(last));
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+} // namespace
+
+std::optional<QRect> TRxGIFAnimator::mayChangeInStep(int previous) const {
     // Starting over recomposes the whole picture.
     if (Stretch || previous < 0 || currentFrame_ != previous + 1 || paintedFrame_ != previous)
-        return rect();
+        return std::nullopt;
     // Going on to the next frame can change only what that frame covers and what the one before
     // it gave back by its disposal.
     const GifFrameInfo& before = image_.Picture().frame(previous);
-    const GifRect& next = image_.Picture().frame(currentFrame_).visible;
-    QRect candidate(next.left, next.top, next.width, next.height);
-    if (before.disposal == 2 || before.disposal == 3)
-        candidate |=
-            QRect(before.visible.left, before.visible.top, before.visible.width, before.visible.height);
-    const QRect inView = candidate.translated(pictureOrigin()).intersected(rect());
+    QRect part = toQRect(image_.Picture().frame(currentFrame_).visible);
+    if (before.disposal == gif_format::kDisposalRestoreBackground ||
+        before.disposal == gif_format::kDisposalRestorePrevious)
+        part |= toQRect(before.visible);
+    return part;
+}
+
+QRect TRxGIFAnimator::repaintForStep(int previous) {
+    const std::optional<QRect> mayChange = mayChangeInStep(previous);
+    if (!mayChange)
+        return rect();
+    const QRect inView = mayChange->translated(pictureOrigin()).intersected(rect());
     // Where a control lies over that part, such as a label over the About picture, it would be
-    // drawn again with its text; so there only the pixels that really change are repainted.
+    // drawn again with its text; so there only the pixels that really change are repainted: the
+    // kept frame's part is set aside, the next frame composed over it, and the two compared.
     if (!coveredByLaterSibling(inView))
         return inView;
     int keptIndex = -1;
@@ -423,42 +290,16 @@ QRect TRxGIFAnimator::changedByStep(int previous) {
     if (!kept || keptIndex != previous)
         return rect();
     const GifRect area = kept->area;
-    candidate &= QRect(area.left, area.top, area.width, area.height);
-    if (candidate.isEmpty())
+    const QRect compared = *mayChange & toQRect(area);
+    if (compared.isEmpty())
         return {};
-    const auto width = std::size_t(candidate.width());
-    const auto rowOf = [&](const GifCanvas& canvas, int y) {
-        return canvas.pixels.data() + std::size_t(y - area.top) * std::size_t(area.width) +
-               std::size_t(candidate.left() - area.left);
-    };
-    beforeStep_.resize(width * std::size_t(candidate.height()));
-    for (int y = candidate.top(); y <= candidate.bottom(); ++y)
-        std::copy_n(rowOf(*kept, y), width, beforeStep_.data() + std::size_t(y - candidate.top()) * width);
-
+    copyPart(*kept, compared, beforeStep_);
     int nowIndex = -1;
     const GifCanvas* now = composedFrame(currentFrame_, &nowIndex);
     if (!now || !(now->area == area) || nowIndex != currentFrame_)
         return rect();
-    int left = candidate.right() + 1, right = candidate.left() - 1, top = -1, bottom = -1;
-    for (int y = candidate.top(); y <= candidate.bottom(); ++y) {
-        const QRgb* was = beforeStep_.data() + std::size_t(y - candidate.top()) * width;
-        const QRgb* is = rowOf(*now, y);
-        if (std::equal(was, was + width, is))
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y;
-        std::size_t first = 0, last = width - 1;
-        while (was[first] == is[first])
-            ++first;
-        while (was[last] == is[last])
-            --last;
-        left = std::min(left, candidate.left() + int(first));
-        right = std::max(right, candidate.left() + int(last));
-    }
-    if (top < 0)
-        return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(pictureOrigin()).intersected(rect());
+    const QRect changed = differingPart(beforeStep_, *now, compared);
+    return changed.isEmpty() ? QRect() : changed.translated(pictureOrigin()).intersected(rect());
 }
 
 bool TRxGIFAnimator::coveredByLaterSibling(const QRect& area) const {
@@ -492,17 +333,14 @@ GifRect TRxGIFAnimator::shownArea(QSize viewSize, int pictureWidth, int pictureH
     const GifRect screen{0, 0, pictureWidth, pictureHeight};
     if (Stretch)
         return screen;
-    QRect visible(QPoint(0, 0), viewSize);
-    if (parentWidget())
-        visible = visible.intersected(parentWidget()->rect().translated(-pos()));
-    visible.translate(-originIn(viewSize, pictureWidth, pictureHeight));
+    const QRect visible =
+        visibleInParent(viewSize).translated(-originIn(viewSize, pictureWidth, pictureHeight));
     return screen.intersected({visible.x(), visible.y(), visible.width(), visible.height()});
 }
 
-QRect TRxGIFAnimator::visibleInParent() const {
-    if (!parentWidget())
-        return rect();
-    return rect().intersected(parentWidget()->rect().translated(-pos()));
+QRect TRxGIFAnimator::visibleInParent(QSize viewSize) const {
+    const QRect view(QPoint(0, 0), viewSize);
+    return parentWidget() ? view.intersected(parentWidget()->rect().translated(-pos())) : view;
 }
 
 bool TRxGIFAnimator::paintsPanelThrough() const {
@@ -553,7 +391,7 @@ void TRxGIFAnimator::mouseReleaseEvent(QMouseEvent* event) {
         return;
     pressed_ = false;
     // Only the part of the view inside its panel takes the mouse.
-    if (visibleInParent().contains(event->position().toPoint()))
+    if (visibleInParent(size()).contains(event->position().toPoint()))
         fireEvent(OnClick, this);
 }
 

@@ -4,47 +4,15 @@
 #include "Controls.h"
 #include "GIFImage.h"
 #include "GifCompose.h"
+#include "RxTimer.h"
+#include "SharedFrames.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
-
-// The frame timer of a picture view. One Qt timer on the user-interface thread serves the timers
-// of all views, so that steps that fall due together are taken in one wake-up, and each view's
-// repaint joins the others' in its window's one flush. A running timer's periods follow on from
-// the moment its last step fell due, not from when it was served, so views never drift apart;
-// and a start is put on a grid of 50 ms (10 ms for an interval that is not a multiple of 50), so
-// views whose delays are multiples of 50 ms step together whenever each was started.
-class TRxTimer {
-public:
-    explicit TRxTimer(std::function<void()> step);
-    ~TRxTimer();
-    TRxTimer(const TRxTimer&) = delete;
-    TRxTimer& operator=(const TRxTimer&) = delete;
-
-    int interval() const { return interval_; }
-    bool isActive() const { return active_; }
-    // Starts or restarts: the first step at least interval ms from now, on the grid.
-    void start(int interval);
-    void start() { start(interval_); }
-    void stop();
-    // A running timer restarts from now, as a QTimer does; but in its own step the new interval
-    // counts from the moment that step fell due.
-    void setInterval(int interval);
-    // Leaves the period under way as it is: the new interval applies from the next one.
-    void setIntervalFromNextPeriod(int interval) { interval_ = interval; }
-    // Milliseconds until the next step falls due, 0 when overdue, -1 when stopped (as a QTimer's).
-    int remainingTime() const;
-
-private:
-    friend class FrameClock;
-    std::function<void()> step_;
-    int interval_ = 0;
-    bool active_ = false;
-    std::int64_t dueMs_ = 0; // when the next step falls due, on the clock
-};
 
 // The animated picture view: shows a GIF animation, raises OnClick, and carries a Tag that
 // it never looks at itself.
@@ -92,8 +60,8 @@ private:
     // Starts the frame steps of a picture that waited for its window: the current frame (the
     // first) stays for its own delay from now.
     void beginSteps();
-    // The part of the view that its panel shows.
-    QRect visibleInParent() const;
+    // The part of a view of that size that its panel shows.
+    QRect visibleInParent(QSize viewSize) const;
     QPoint originIn(QSize viewSize, int pictureWidth, int pictureHeight) const;
     // The part of a picture's logical screen that a view of that size shows inside its panel.
     GifRect shownArea(QSize viewSize, int pictureWidth, int pictureHeight) const;
@@ -103,9 +71,11 @@ private:
     // Whether every pixel of the view is painted by the view itself.
     bool coversItself() const;
     void updateOpaqueness();
-    // The part of the view that the step from frame previous to the current one changes; composes
-    // the current frame.
-    QRect changedByStep(int previous);
+    // The part of the logical screen that the step from frame previous to the current one may
+    // change; none where the step starts over, so that the whole view is repainted.
+    std::optional<QRect> mayChangeInStep(int previous) const;
+    // The part of the view to repaint for the step from frame previous to the current one.
+    QRect repaintForStep(int previous);
     // Whether a control that lies over the view covers part of area (in the view).
     bool coveredByLaterSibling(const QRect& area) const;
     // The frame composed over the part of the picture the view shows; null when nothing shows.
@@ -119,11 +89,6 @@ private:
     // Leaves the views it composed together with, as when the picture changes.
     void leaveSharedFrames();
     void joinSharedFrames(const GifRect& area, QRgb background);
-
-    // The composed frame of all views that show the same contents over the same part of them on
-    // the same background (RxGIFAnimator.cpp).
-    struct SharedFrames;
-    static std::vector<std::weak_ptr<SharedFrames>>& liveSharedFrames();
 
     TGIFImage image_;
     TRxTimer frameTimer_;
