@@ -11,7 +11,8 @@ namespace {
 // Below this, what follows a picture's last frame is kept with it rather than copied away.
 constexpr std::size_t kDroppedTailBytes = 64 * 1024;
 
-// Unique over all pictures, so that a composition of one is never taken for one of another.
+// Unique over all pictures on every thread, so that a composition of one is never taken for one
+// of another.
 std::uint64_t nextGeneration() {
     static std::atomic<std::uint64_t> counter{0};
     return ++counter;
@@ -19,32 +20,6 @@ std::uint64_t nextGeneration() {
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
-}
-
-// The contents some picture still holds, so that a load of equal bytes takes them instead of a
-// copy. Pictures live on the user-interface thread, so the list needs no lock; it holds as many
-// entries as there are different pictures alive.
-std::vector<std::weak_ptr<const GifPicture::Contents>>& liveContents() {
-    static std::vector<std::weak_ptr<const GifPicture::Contents>> contents;
-    return contents;
-}
-
-std::shared_ptr<const GifPicture::Contents> sharedContents(QByteArray data, GifFile file) {
-    std::vector<std::weak_ptr<const GifPicture::Contents>>& live = liveContents();
-    std::erase_if(live,
-                  [](const std::weak_ptr<const GifPicture::Contents>& entry) { return entry.expired(); });
-    for (const std::weak_ptr<const GifPicture::Contents>& entry : live) {
-        std::shared_ptr<const GifPicture::Contents> held = entry.lock();
-        // The bytes up to the last frame's data give all of the block structure but a loop
-        // count that follows the last frame.
-        if (held && held->data.size() == data.size() && held->file.loopCount == file.loopCount &&
-            held->data == data)
-            return held;
-    }
-    auto made =
-        std::make_shared<const GifPicture::Contents>(GifPicture::Contents{std::move(data), std::move(file)});
-    live.push_back(made);
-    return made;
 }
 
 const GifFile& emptyFile() {
@@ -57,6 +32,23 @@ const QByteArray& emptyBytes() {
     return bytes;
 }
 } // namespace
+
+std::shared_ptr<const GifPicture::Contents> GifContentsCache::share(QByteArray data, GifFile file) {
+    std::erase_if(live_,
+                  [](const std::weak_ptr<const GifPicture::Contents>& entry) { return entry.expired(); });
+    for (const std::weak_ptr<const GifPicture::Contents>& entry : live_) {
+        std::shared_ptr<const GifPicture::Contents> held = entry.lock();
+        // The bytes up to the last frame's data give all of the block structure but a loop
+        // count that follows the last frame.
+        if (held && held->data.size() == data.size() && held->file.loopCount == file.loopCount &&
+            held->data == data)
+            return held;
+    }
+    auto made =
+        std::make_shared<const GifPicture::Contents>(GifPicture::Contents{std::move(data), std::move(file)});
+    live_.push_back(made);
+    return made;
+}
 
 const GifFile& GifPicture::file() const {
     return contents_ ? contents_->file : emptyFile();
@@ -87,7 +79,7 @@ void GifPicture::dropDecoded() {
     coloursOfFrame_.clear();
 }
 
-void GifPicture::load(QByteArray contents) {
+void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
     discard();
     try {
         GifFile file = parseGif(bytesOf(contents));
@@ -101,7 +93,8 @@ void GifPicture::load(QByteArray contents) {
         }
         for (const GifFrameRecord& frame : file.frames)
             hasTransparentFrame_ = hasTransparentFrame_ || frame.hasTransparentIndex();
-        contents_ = sharedContents(std::move(contents), std::move(file));
+        contents_ = cache ? cache->share(std::move(contents), std::move(file))
+                          : std::make_shared<const Contents>(Contents{std::move(contents), std::move(file)});
         const GifRect screen{0, 0, width(), height()};
         decodeArea_ = decodeAreaFor ? decodeAreaFor(width(), height()).intersected(screen) : screen;
         if (decodeArea_.area() > kMaxDecodedPixels)

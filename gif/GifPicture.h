@@ -12,20 +12,30 @@
 #include <unordered_map>
 #include <vector>
 
+// Threads: each object of the codec (a picture, a composer, a contents cache together with the
+// pictures loaded through it) is used by one thread at a time; the game uses them all on its
+// user-interface thread. Different objects may be used on different threads at once, as a
+// benchmark may: what the codec keeps outside its objects is either per thread (the LZW table,
+// the row buffer and the palette kept from one frame to the next) or atomic (the counter behind
+// generation()), and nothing else is shared.
+
+class GifContentsCache;
+
 // A GIF picture held in memory: empty (no frames) or an animation read from a file's bytes.
 // The block structure is read at load and the first frame decoded; every other frame is decoded
 // when it is first asked for, and kept while the kept frames fit kDecodedBudgetBytes.
 // Only the frames' pixels inside the decode area are decoded, so that a picture that declares a
 // screen of 65535 × 65535 costs no more than the part its owner can show.
 // Of the file only the bytes up to the last frame's data are kept (a short tail such as the
-// trailer stays), and pictures loaded from equal contents share those bytes and their frame list:
-// nine cells showing one piece hold it once.
+// trailer stays), and pictures loaded from equal contents through one GifContentsCache share
+// those bytes and their frame list: nine cells showing one piece hold it once.
 class GifPicture {
 public:
     // Takes a whole file's bytes. A file that is no readable GIF leaves the picture empty and
     // raises the reader's GifError (see parseGif), as does a decode area over kMaxDecodedPixels
-    // (TooLarge). 0 bytes give an empty picture.
-    void load(QByteArray contents);
+    // (TooLarge). 0 bytes give an empty picture. Given a cache, the picture takes the contents
+    // that another picture loaded through it holds, where they are equal.
+    void load(QByteArray contents, GifContentsCache* cache = nullptr);
     void clear();
     bool isEmpty() const { return file().frames.empty(); }
 
@@ -97,7 +107,7 @@ public:
     // composer can tell that what it composed belongs to another picture.
     std::uint64_t generation() const { return generation_; }
 
-    // The file's bytes that the picture keeps, shared with every picture of equal contents.
+    // The file's bytes that the picture keeps, shared with every picture that shares its contents.
     const QByteArray& keptBytes() const;
     // Whether both pictures hold the same bytes and frame list, not copies.
     bool sharesContentsWith(const GifPicture& other) const {
@@ -109,6 +119,8 @@ public:
         QByteArray data;
         GifFile file;
     };
+    // The same object for every picture that shares them; null while the picture is empty.
+    const std::shared_ptr<const Contents>& contents() const { return contents_; }
 
 private:
     const GifFile& file() const;
@@ -128,4 +140,17 @@ private:
     std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
     mutable std::uint64_t framesDecoded_ = 0;
+};
+
+// Hands the pictures loaded through it one copy of equal contents. It only points to them: the
+// contents go with the last picture that holds them, and it holds one entry for each different
+// picture alive. Its owner keeps it for as long as pictures load through it.
+class GifContentsCache {
+public:
+    // Contents equal to data and file where a picture loaded through the cache still holds them;
+    // else new ones, made of them.
+    std::shared_ptr<const GifPicture::Contents> share(QByteArray data, GifFile file);
+
+private:
+    std::vector<std::weak_ptr<const GifPicture::Contents>> live_;
 };

@@ -56,12 +56,13 @@ private:
 // A window of white 100 × 100 panels side by side, each with an animating, centred view.
 struct Board {
     explicit Board(int cells) {
+        const auto sharing = std::make_shared<PictureSharing>();
         window.resize(110 * cells, 100);
         for (int n = 0; n < cells; ++n) {
             auto* panel = new QWidget(&window);
             panel->setGeometry(110 * n, 0, 100, 100);
             panel->setAutoFillBackground(true);
-            auto* view = new TRxGIFAnimator(panel);
+            auto* view = new TRxGIFAnimator(panel, sharing);
             view->Animate = true;
             view->Center = true;
             views.push_back(view);

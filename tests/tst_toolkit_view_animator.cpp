@@ -383,10 +383,11 @@ void ViewAnimatorTest::equalPicturesComposedOnceShowEachViewsOwnFrame() {
     QWidget window;
     window.resize(560, 140);
     std::vector<TRxGIFAnimator*> views;
+    const auto sharing = std::make_shared<PictureSharing>();
     for (int n = 0; n < 5; ++n) {
         auto* panel = new TPanel(&window);
         panel->setGeometry(10 + 110 * n, 10, 100, 100);
-        auto* view = new TRxGIFAnimator(panel);
+        auto* view = new TRxGIFAnimator(panel, sharing);
         view->setGeometry(n == 4 ? QRect(-8, 0, 100, 100) : QRect(0, 0, 100, 100)); // the last cut off
         view->Animate = true;
         views.push_back(view);

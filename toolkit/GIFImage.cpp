@@ -55,7 +55,7 @@ void TGIFImage::Clear() {
 
 void TGIFImage::take(QByteArray contents) {
     try {
-        picture_.load(std::move(contents));
+        picture_.load(std::move(contents), contentsCache_);
     } catch (const GifError& error) {
         changed();
         raiseAsToolkitError(error);

@@ -30,6 +30,10 @@ public:
     // The frame's delay in ms, clamped to 50 … 10000.
     int FrameDelayMs(int index) const { return picture_.frameDelay(index); }
 
+    // Loads take the contents that a picture loaded through the cache holds, where they are
+    // equal; null, the default: the picture keeps its own. The cache must outlive the loads.
+    void shareContentsThrough(GifContentsCache* cache) { contentsCache_ = cache; }
+
     const GifPicture& Picture() const { return picture_; }
     GifPicture& Picture() { return picture_; }
 
@@ -46,4 +50,5 @@ private:
     }
 
     GifPicture picture_;
+    GifContentsCache* contentsCache_ = nullptr;
 };

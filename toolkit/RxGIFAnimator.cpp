@@ -13,18 +13,11 @@ namespace {
 constexpr int kIntervalBeforeFirstPicture = 1000;
 } // namespace
 
-namespace {
-// The groups of all the views in the program. Views live on the user-interface thread, so the
-// registry needs no lock.
-SharedFramesRegistry& sharedFramesRegistry() {
-    static SharedFramesRegistry registry;
-    return registry;
-}
-} // namespace
-
-TRxGIFAnimator::TRxGIFAnimator(QWidget* parent)
+TRxGIFAnimator::TRxGIFAnimator(QWidget* parent, std::shared_ptr<PictureSharing> sharing)
     : QWidget(parent)
+    , sharing_(sharing ? std::move(sharing) : std::make_shared<PictureSharing>())
     , frameTimer_([this] { frameStep(); }) {
+    image_.shareContentsThrough(&sharing_->contentsCache());
     installToolkitAccessibility();
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
@@ -218,7 +211,7 @@ void TRxGIFAnimator::catchUp() {
 
 void TRxGIFAnimator::joinSharedFrames(const GifRect& area, QRgb background) {
     leaveSharedFrames();
-    shared_ = sharedFramesRegistry().join(image_.Picture(), area, background);
+    shared_ = sharing_->join(image_.Picture(), area, background);
     inStepWithGroup_ = false;
 }
 

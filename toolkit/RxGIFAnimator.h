@@ -19,7 +19,8 @@
 class TRxGIFAnimator : public QWidget, public TTagged {
     Q_OBJECT
 public:
-    explicit TRxGIFAnimator(QWidget* parent);
+    // Views given one sharing hold equal pictures once and compose their frames together.
+    explicit TRxGIFAnimator(QWidget* parent, std::shared_ptr<PictureSharing> sharing = nullptr);
     ~TRxGIFAnimator() override;
 
     TGIFImage& Image() { return image_; }
@@ -90,6 +91,7 @@ private:
     void leaveSharedFrames();
     void joinSharedFrames(const GifRect& area, QRgb background);
 
+    std::shared_ptr<PictureSharing> sharing_; // before the picture, which loads through it
     TGIFImage image_;
     TRxTimer frameTimer_;
     int currentFrame_ = -1;

@@ -2,7 +2,7 @@
 #include "SharedFrames.h"
 
 bool SharedFrames::shows(const GifPicture& picture, const GifRect& shownArea, QRgb shownOn) const {
-    return bytes.constData() == picture.keptBytes().constData() && area == shownArea && background == shownOn;
+    return contents == picture.contents() && area == shownArea && background == shownOn;
 }
 
 void SharedFrames::leave(const GifPicture& picture) {
@@ -16,8 +16,8 @@ void SharedFrames::leave(const GifPicture& picture) {
         composer.forget();
 }
 
-std::shared_ptr<SharedFrames> SharedFramesRegistry::join(const GifPicture& picture, const GifRect& area,
-                                                         QRgb background) {
+std::shared_ptr<SharedFrames> PictureSharing::join(const GifPicture& picture, const GifRect& area,
+                                                   QRgb background) {
     std::erase_if(groups_, [](const std::weak_ptr<SharedFrames>& group) { return group.expired(); });
     std::shared_ptr<SharedFrames> joined;
     for (const std::weak_ptr<SharedFrames>& entry : groups_) {
@@ -29,7 +29,7 @@ std::shared_ptr<SharedFrames> SharedFramesRegistry::join(const GifPicture& pictu
     }
     if (!joined) {
         joined = std::make_shared<SharedFrames>();
-        joined->bytes = picture.keptBytes();
+        joined->contents = picture.contents();
         joined->area = area;
         joined->background = background;
         groups_.push_back(joined);

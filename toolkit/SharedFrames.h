@@ -3,7 +3,6 @@
 
 #include "GifCompose.h"
 
-#include <QByteArray>
 #include <QRgb>
 #include <memory>
 #include <vector>
@@ -12,8 +11,7 @@
 // them on the same background: nine cells showing one piece compose each of its frames once.
 // They come from the picture of one of the views, the leader.
 struct SharedFrames {
-    // Holding the bytes keeps their address, which names the contents, for the group's life.
-    QByteArray bytes;
+    std::shared_ptr<const GifPicture::Contents> contents;
     GifRect area;
     QRgb background = 0;
     const GifPicture* leader = nullptr;
@@ -29,13 +27,19 @@ struct SharedFrames {
     void leave(const GifPicture& picture);
 };
 
-// The groups that views have formed, one for each different picture shown.
-class SharedFramesRegistry {
+// What the views given one sharing have in common: the equal pictures they load hold their bytes
+// and frame list once, and those that show the same contents over the same part of them on the
+// same background compose each frame once for all. Whoever makes the views makes one and hands it
+// to each (the main form, to its nine cells); the views keep it. A view given none shares with no
+// other. Used on the user-interface thread, as the views are.
+class PictureSharing {
 public:
+    GifContentsCache& contentsCache() { return contentsCache_; }
     // The group of the views that show picture over area on background, with picture among its
     // members; a new one, led by picture, where there is none.
     std::shared_ptr<SharedFrames> join(const GifPicture& picture, const GifRect& area, QRgb background);
 
 private:
-    std::vector<std::weak_ptr<SharedFrames>> groups_;
+    GifContentsCache contentsCache_;
+    std::vector<std::weak_ptr<SharedFrames>> groups_; // one for each different picture shown
 };

@@ -77,7 +77,7 @@ TForm1::TForm1() {
         panel->setGeometry(kBoardMargin + column * kCellPitch, kBoardMargin + row * kCellPitch, kCellSize,
                            kCellSize);
         panel->setColor(Qt::white);
-        auto* view = new TRxGIFAnimator(panel);
+        auto* view = new TRxGIFAnimator(panel, cellPictures_);
         view->setGeometry(kCellViewBounds[i]);
         view->Animate = true;
         view->Center = true;

@@ -85,6 +85,8 @@ private:
 
     std::array<TRxGIFAnimator*, kCellCount> cellViews_{};
     std::array<TPanel*, kCellCount> cellPanels_{};
+    // The cells hold a picture that several of them show once, and compose its frames together.
+    std::shared_ptr<PictureSharing> cellPictures_ = std::make_shared<PictureSharing>();
 };
 
 extern TForm1* Form1;

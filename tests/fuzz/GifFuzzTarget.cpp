@@ -107,12 +107,13 @@ void composeAll(const GifPicture& image, const GifRect& area) {
 
 // A picture whose budget holds about one small frame: asking for the frames in turn, and then
 // back, drops kept ones and decodes them again, with the same pixels as a picture that keeps all.
-void decodeWithinATinyBudget(const QByteArray& bytes, const GifPicture& whole, std::size_t budget) {
+void decodeWithinATinyBudget(const QByteArray& bytes, const GifPicture& whole, GifContentsCache& cache,
+                             std::size_t budget) {
     GifPicture tiny;
     tiny.decodeAreaFor = whole.decodeAreaFor;
     tiny.setDecodedBudget(budget);
-    tiny.load(bytes);
-    if (!tiny.sharesContentsWith(whole))
+    tiny.load(bytes, &cache);
+    if (tiny.contents() != whole.contents())
         fail("equal contents are held twice");
     const int frames = std::min(whole.frameCount(), kBudgetFrames);
     for (int pass = 0; pass < 2; ++pass)
@@ -180,12 +181,13 @@ void readThroughAFile(const QByteArray& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     readThroughAFile(bytes);
+    GifContentsCache cache;
     GifPicture image;
     // As a cell view: its panel shows the top left 100 × 100 of the picture.
     const int cell = fastMode() ? kFastCellSide : kCellSide;
     image.decodeAreaFor = [cell](int, int) { return GifRect{0, 0, cell, cell}; };
     try {
-        image.load(bytes);
+        image.load(bytes, &cache);
     } catch (const GifError& error) {
         if (!isReaderMessage(gifErrorMessage(error)))
             fail("a message not in the reader's list");
@@ -198,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image.isEmpty() || image.width() == 0 || image.height() == 0)
         return 0;
     // The budget: from a few bytes to a few frames of the data's choosing.
-    decodeWithinATinyBudget(bytes, image, 1 + std::size_t(data[0] ^ data[size - 1]) * 8);
+    decodeWithinATinyBudget(bytes, image, cache, 1 + std::size_t(data[0] ^ data[size - 1]) * 8);
     composeAll(image, {0, 0, cell, cell});
     // A view that moved: a part in the middle of the screen, of a size the data chooses.
     const int side = 1 + data[size - 1] % 64;
