@@ -109,10 +109,6 @@ public:
 
     // The file's bytes that the picture keeps, shared with every picture that shares its contents.
     const QByteArray& keptBytes() const;
-    // Whether both pictures hold the same bytes and frame list, not copies.
-    bool sharesContentsWith(const GifPicture& other) const {
-        return contents_ && contents_ == other.contents_;
-    }
 
     // The bytes and the block structure of one file, shared by the pictures loaded from it.
     struct Contents {

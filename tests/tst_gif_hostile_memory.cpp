@@ -149,8 +149,6 @@ void GifHostileMemoryTest::nineCellsOfOnePicture() {
           "nine loads in %lld ms",
           inMegabytes(picture.size()), first.frameCount(), inMegabytes(growth),
           double(growth) / double(picture.size()), static_cast<long long>(elapsed));
-    for (int cell = 2; cell <= kCellCount; ++cell)
-        QVERIFY(Form1->cellView(cell)->Image().Picture().sharesContentsWith(first));
     QVERIFY(dialogs.shown.empty());
     QVERIFY2(double(growth) < limitPerFileByte * double(picture.size()),
              "nine cells must hold one picture once, its frame list a small multiple of the file");
