@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
-#include "Events.h"
 #include "Exceptions.h"
 #include "Forms.h"
 
@@ -16,6 +16,7 @@ TApplication* Application = nullptr;
 TApplication::TApplication()
     : title_(titleFromFileName(QCoreApplication::applicationFilePath())) {
     Application = this;
+    installToolkitAccessibility();
     // Only closing the main form ends the program, whatever windows are left.
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -98,18 +99,4 @@ QString TApplication::reportText(const QString& message) {
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + u'.';
     return message;
-}
-
-void fireEvent(const TNotifyEvent& handler, QObject* sender) noexcept {
-    if (!handler)
-        return;
-    try {
-        handler(sender);
-    } catch (const std::exception& error) {
-        if (Application)
-            Application->HandleException(error);
-    } catch (...) {
-        if (Application)
-            Application->ShowException(QStringLiteral("Unknown error"));
-    }
 }

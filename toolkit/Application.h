@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Program.h"
 
 #include <QString>
 #include <exception>
@@ -11,16 +12,16 @@
 
 // The application object: the title the system shows for the program, the forms it owns,
 // the end of the program and the report of errors that escape an event handler.
-// It stands beside the QApplication, which must exist first.
-class TApplication {
+// It stands beside the QApplication, which must exist first, and answers the toolkit's questions
+// about the program (TProgram); making it makes the toolkit's controls known to assistive
+// technology.
+class TApplication : public TProgram {
 public:
     TApplication();
-    ~TApplication();
-    TApplication(const TApplication&) = delete;
-    TApplication& operator=(const TApplication&) = delete;
+    ~TApplication() override;
 
     // Formed once from the program file's name; never set by the program.
-    const QString& Title() const { return title_; }
+    const QString& Title() const override { return title_; }
 
     // The folder dropped, the name cut before its first ".", every character after the first
     // in lower case: "C:\\GAME.EXE" gives "Game", "tic.tac.exe" gives "tic".
@@ -34,14 +35,14 @@ public:
         adoptForm(std::move(form));
     }
 
-    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+    TForm* MainForm() const override { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     // Shows the main form as the program was told to show it, and runs the message loop until
     // the program is told to end.
     int Run(TShowCommand show = TShowCommand::Normal);
 
     // Asks the program to end: the message loop stops once the running handler returns.
-    void Terminate();
+    void Terminate() override;
     bool Terminated() const { return terminated_; }
 
     // Destroys the owned forms, the one created last first.
@@ -49,8 +50,8 @@ public:
 
     // The error report: a modal box with the error's message, the title as caption, the
     // error icon and OK. The program goes on afterwards.
-    void HandleException(const std::exception& error);
-    void ShowException(const QString& message);
+    void HandleException(const std::exception& error) override;
+    void ShowException(const QString& message) override;
     // The report's box for a message, as ShowException shows it.
     MessageBoxRequest errorReport(const QString& message) const;
     // What the report says of an error: our exceptions' message, else what() read as UTF-8.

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Controls.h"
 
-#include "Accessibility.h"
-#include "Forms.h"
+#include "ModalResult.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -29,7 +28,6 @@ void setFixedLightGround(QWidget* control, const QColor& ground) {
 
 TPanel::TPanel(QWidget* parent)
     : QFrame(parent) {
-    installToolkitAccessibility();
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setAutoFillBackground(true);
@@ -47,7 +45,7 @@ TButton::TButton(const QString& caption, QWidget* parent)
     setDefault(false);
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] {
-        if (auto* form = qobject_cast<TForm*>(window()); form && ModalResult != 0)
+        if (auto* form = dynamic_cast<TModalWindow*>(window()); form && ModalResult != 0)
             form->setModalResult(ModalResult);
         fireEvent(OnClick, this);
     });
@@ -89,7 +87,6 @@ TStatusBar::TStatusBar(QWidget* parent)
     : QWidget(parent)
     , field_(new QLabel(this))
     , grip_(new QSizeGrip(this)) {
-    installToolkitAccessibility();
     // Every property set, so the window's own font never reaches the bar.
     QFont barFont = QApplication::font("QStatusBar");
     barFont.setResolveMask(QFont::AllPropertiesResolved);

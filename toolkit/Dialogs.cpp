@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Dialogs.h"
 
-#include "Application.h"
 #include "Forms.h"
+#include "Program.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,7 +67,7 @@ int ConfirmationDlg(const QString& message) {
 
 void ShowMessage(const QString& message) {
     MessageBoxRequest request;
-    request.caption = Application ? Application->Title() : QString();
+    request.caption = TProgram::current() ? TProgram::current()->Title() : QString();
     request.text = message;
     request.icon = QMessageBox::NoIcon;
     request.buttons = QMessageBox::Ok;

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ModalResult.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <functional>
 #include <memory>
-
-// The results of a modal showing, as numbers the forms and dialogs return.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
 // Everything that makes one standard message box.
 struct MessageBoxRequest {

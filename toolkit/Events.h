@@ -13,5 +13,5 @@ template <class Form> TNotifyEvent bindHandler(Form* form, void (Form::*method)(
 }
 
 // Runs a handler the way the message loop does: whatever it throws ends the handler and goes
-// to the application's error report, never through Qt's event dispatch.
+// to the program's error report (TProgram), never through Qt's event dispatch.
 void fireEvent(const TNotifyEvent& handler, QObject* sender) noexcept;

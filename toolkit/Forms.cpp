@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Forms.h"
 
-#include "Accessibility.h"
-#include "Application.h"
 #include "Controls.h"
-#include "Dialogs.h"
+#include "ModalResult.h"
+#include "Program.h"
 #include "WindowManager.h"
 
 #include <QCloseEvent>
@@ -51,7 +50,7 @@ bool compositorPlacesWindows() {
 }
 
 TransientForMainForm::TransientForMainForm(QWidget* box) {
-    TForm* main = Application ? Application->MainForm() : nullptr;
+    TForm* main = TProgram::current() ? TProgram::current()->MainForm() : nullptr;
     if (!box || !main || main == box || !main->isVisible())
         return;
     box->winId(); // the native window exists from here on
@@ -162,7 +161,6 @@ QFont classicFont() {
 
 TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window) {
-    installToolkitAccessibility();
     setFont(classicFont());
 }
 
@@ -513,8 +511,8 @@ void TForm::Close() {
         return;
     }
     // The main form stays on screen until shutdown destroys it, as the platform leaves it.
-    if (Application && Application->MainForm() == this) {
-        Application->Terminate();
+    if (TProgram* program = TProgram::current(); program && program->MainForm() == this) {
+        program->Terminate();
         return;
     }
     hide();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Events.h"
+#include "ModalResult.h"
 
 #include <QFont>
 #include <QMargins>
@@ -54,7 +55,7 @@ enum class TShowCommand { Normal, Maximized, Minimized };
 
 // A top-level window of the program. Closing the main form ends the program; closing a form
 // shown modally ends its modal run; any other form is hidden.
-class TForm : public QWidget {
+class TForm : public QWidget, public TModalWindow {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -78,7 +79,7 @@ public:
 
     // Setting a non-zero result while the form is shown modally closes it.
     int ModalResult() const { return modalResult_; }
-    void setModalResult(int result);
+    void setModalResult(int result) override;
 
     // The size of the window with the window manager's frame. Until the window manager reports
     // its frame, a classic frame is assumed; once it does, the client area of a form whose outer

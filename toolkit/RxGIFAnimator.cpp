@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RxGIFAnimator.h"
 
-#include "Accessibility.h"
 #include "GifFormat.h"
 
 #include <QImage>
@@ -18,7 +17,6 @@ TRxGIFAnimator::TRxGIFAnimator(QWidget* parent, std::shared_ptr<PictureSharing> 
     , sharing_(sharing ? std::move(sharing) : std::make_shared<PictureSharing>())
     , frameTimer_([this] { frameStep(); }) {
     image_.shareContentsThrough(&sharing_->contentsCache());
-    installToolkitAccessibility();
     setFocusPolicy(Qt::NoFocus);
     image_.OnChange = [this] { pictureChanged(); };
     // A view that took a tiny picture's size would stay a dead spot in its cell for every later
