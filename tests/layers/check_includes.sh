@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Each layer includes only its own headers, the layers below it and system headers. Prints every
-# include line that points up or sideways, and fails on any.
+# Each layer includes only its own headers, the layers below it and system headers, and the
+# toolkit's units include each other without a circle. Prints every include line that points up
+# or sideways and every circle, and fails on any.
 # Usage: check_includes.sh PROJECT_ROOT
 set -uo pipefail
 root=$1
@@ -29,6 +30,41 @@ check() {
     done
 }
 
+# No circle between the units of a layer, a unit being a header and its source file: a unit that
+# includes another's header depends on it. Prints each circle that tsort finds, by its units and
+# the include lines between them, and fails on any.
+circles() {
+    local layer=$1 file unit header member line circle
+    while read -r circle; do
+        [ -n "$circle" ] || continue
+        echo "${layer}/: a circle of includes between $circle"
+        for member in $circle; do
+            for file in "$root/$layer/$member".cpp "$root/$layer/$member".h; do
+                [ -e "$file" ] || continue
+                while IFS= read -r line; do
+                    header=$(sed -E 's/^#include "([^"]+)\.h".*/\1/' <<<"$line")
+                    [[ $header != "$member" && " $circle " == *" $header "* ]] && echo "  ${file#"$root"/}: $line"
+                done < <(grep -E '^#include "' "$file")
+            done
+        done
+        status=1
+    done < <(
+        for file in "$root/$layer"/*.cpp "$root/$layer"/*.h; do
+            [ -e "$file" ] || continue
+            unit=$(basename "${file%.*}")
+            echo "$unit $unit"
+            while read -r header; do
+                [[ -e "$root/$layer/$header.h" && $header != "$unit" ]] && echo "$header $unit"
+            done < <(sed -nE 's/^#include "([^"]+)\.h".*/\1/p' "$file")
+        done | tsort 2>&1 >/dev/null |
+            awk '/input contains a loop/ { if (units) print units; units = ""; next }
+                 { sub(/^tsort: /, ""); units = units ? units " " $0 : $0 }
+                 END { if (units) print units }' |
+            while read -r units; do tr ' ' '\n' <<<"$units" | sort | tr '\n' ' ' | sed 's/ $//'; echo; done |
+            sort -u
+    )
+}
+
 # Qt's headers by layer: the rules use none, the codec nothing of Widgets.
 forbid() {
     local layer=$1 pattern=$2 hits
@@ -46,5 +82,6 @@ check toolkit gif
 check game
 check ui toolkit game gif
 check app toolkit ui game gif
-[ $status -eq 0 ] && echo "layers: every include points down"
+circles toolkit
+[ $status -eq 0 ] && echo "layers: every include points down, and no toolkit unit includes itself in a circle"
 exit $status
