@@ -2,7 +2,6 @@
 #include "Forms.h"
 
 #include "Controls.h"
-#include "ModalResult.h"
 #include "Program.h"
 #include "WindowManager.h"
 
