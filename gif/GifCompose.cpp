@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -110,23 +112,22 @@ constexpr QRgb kLeavesBeneath = 0x00ffffffu;
 // that it keeps to one load and one store a pixel instead of packing four pixels with shuffles.
 void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        to[x] = colours[from[x]];
-        to[x + 1] = colours[from[x + 1]];
-        to[x + 2] = colours[from[x + 2]];
-        to[x + 3] = colours[from[x + 3]];
-        to[x + 4] = colours[from[x + 4]];
-        to[x + 5] = colours[from[x + 5]];
-        to[x + 6] = colours[from[x + 6]];
-        to[x + 7] = colours[from[x + 7]];
-        to[x + 8] = colours[from[x + 8]];
-        to[x + 9] = colours[from[x + 9]];
-        to[x + 10] = colours[from[x + 10]];
-        to[x + 11] = colours[from[x + 11]];
-        to[x + 12] = colours[from[x + 12]];
-        to[x + 13] = colours[from[x + 13]];
-        to[x + 14] = colours[from[x + 14]];
-        to[x + 15] = colours[from[x + 15]];
+    // Eight indices a load and two pixels a store: the stores, one a pixel, were what bound it.
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t indices;
+        std::memcpy(&indices, from + x, sizeof indices);
+        if constexpr (std::endian::native == std::endian::big)
+            indices = __builtin_bswap64(indices);
+        const std::uint64_t p0 = colours[indices & 0xff] | std::uint64_t(colours[indices >> 8 & 0xff]) << 32;
+        const std::uint64_t p1 = colours[indices >> 16 & 0xff] | std::uint64_t(colours[indices >> 24 & 0xff])
+                                                                     << 32;
+        const std::uint64_t p2 = colours[indices >> 32 & 0xff] | std::uint64_t(colours[indices >> 40 & 0xff])
+                                                                     << 32;
+        const std::uint64_t p3 = colours[indices >> 48 & 0xff] | std::uint64_t(colours[indices >> 56]) << 32;
+        std::memcpy(to + x, &p0, 8);
+        std::memcpy(to + x + 2, &p1, 8);
+        std::memcpy(to + x + 4, &p2, 8);
+        std::memcpy(to + x + 6, &p3, 8);
     }
     for (; x < width; ++x)
         to[x] = colours[from[x]];

@@ -82,6 +82,7 @@ void GifPicture::discard() {
 void GifPicture::dropDecoded() {
     pixels_.clear();
     decodedOrder_.clear();
+    oldestDecoded_ = 0;
     decodedBytes_ = 0;
     coloursFrame_ = -1;
     coloursOfFrame_.clear();
@@ -135,17 +136,22 @@ const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
 
 void GifPicture::dropOldestBeyondBudget(int keep) const {
     // Thousands of frames would otherwise all stay decoded; the oldest go first.
-    while (!decodedOrder_.empty() && decodedOrder_.front() != keep && decodedCost() > budget_) {
-        const auto oldest = pixels_.find(decodedOrder_.front());
+    while (oldestDecoded_ < decodedOrder_.size() && decodedOrder_[oldestDecoded_] != keep &&
+           decodedCost() > budget_) {
+        const auto oldest = pixels_.find(decodedOrder_[oldestDecoded_++]);
         decodedBytes_ -= oldest->second.size();
         pixels_.erase(oldest);
-        decodedOrder_.pop_front();
+    }
+    // The dropped entries go once they are half the list, so that it stays within twice the kept.
+    if (oldestDecoded_ > decodedOrder_.size() / 2) {
+        decodedOrder_.erase(decodedOrder_.begin(), decodedOrder_.begin() + std::ptrdiff_t(oldestDecoded_));
+        oldestDecoded_ = 0;
     }
 }
 
 void GifPicture::setDecodedBudget(std::size_t bytes) {
     budget_ = bytes;
-    if (!decodedOrder_.empty())
+    if (oldestDecoded_ < decodedOrder_.size())
         dropOldestBeyondBudget(decodedOrder_.back());
 }
 

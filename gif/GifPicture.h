@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,7 +74,7 @@ public:
     static constexpr std::size_t kKeptFrameCost = 64;
     std::size_t decodedBytes() const { return decodedBytes_; }
     // What the budget counts: the kept frames' pixels and kKeptFrameCost for each.
-    std::size_t decodedCost() const { return decodedBytes_ + decodedOrder_.size() * kKeptFrameCost; }
+    std::size_t decodedCost() const { return decodedBytes_ + pixels_.size() * kKeptFrameCost; }
     std::size_t decodedBudget() const { return budget_; }
     // A smaller budget, for tests and the fuzzer to reach the dropping of kept frames.
     void setDecodedBudget(std::size_t bytes);
@@ -118,7 +117,10 @@ private:
 
     std::shared_ptr<const Contents> contents_;
     mutable std::unordered_map<int, std::vector<std::uint8_t>> pixels_; // the kept decoded frames
-    mutable std::deque<int> decodedOrder_;                              // the oldest decoded first
+    // The kept frames, the oldest decoded first from oldestDecoded_ on: a list that a picture
+    // makes only once it decodes, unlike a deque, which allocates when it is made.
+    mutable std::vector<int> decodedOrder_;
+    mutable std::size_t oldestDecoded_ = 0;
     mutable std::size_t decodedBytes_ = 0;
     std::size_t budget_ = kDecodedBudgetBytes;
     mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds

@@ -10,20 +10,6 @@
 #include <limits>
 #include <memory>
 
-GifRect GifRect::intersected(const GifRect& other) const {
-    const int l = std::max(left, other.left);
-    const int t = std::max(top, other.top);
-    const int r = std::min(right(), other.right());
-    const int b = std::min(bottom(), other.bottom());
-    if (r <= l || b <= t)
-        return {l, t, 0, 0};
-    return {l, t, r - l, b - t};
-}
-
-bool GifRect::contains(const GifRect& other) const {
-    return other.left >= left && other.top >= top && other.right() <= right() && other.bottom() <= bottom();
-}
-
 int frameDelayMs(int delayCentiseconds) {
     return std::clamp(delayCentiseconds * 10, kMinFrameDelayMs, kMaxFrameDelayMs);
 }
@@ -309,8 +295,10 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
         }
     }
     // The room never written costs no memory, only address space; it is given back unless it is
-    // small, which spares copying the records of a picture that is nearly all frames.
-    if (file.frames.capacity() - file.frames.size() > file.frames.size() / 8)
+    // small, which spares copying the records of a picture that is nearly all frames, and of a
+    // small picture, whose few records a copy would cost more than the room.
+    constexpr std::size_t kKeptRoomRecords = 256;
+    if (file.frames.capacity() - file.frames.size() > std::max(kKeptRoomRecords, file.frames.size() / 8))
         file.frames.shrink_to_fit();
     return file;
 }

@@ -19,8 +19,21 @@ struct GifRect {
     int bottom() const { return top + height; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
     std::size_t area() const { return isEmpty() ? 0 : std::size_t(width) * std::size_t(height); }
-    GifRect intersected(const GifRect& other) const;
-    bool contains(const GifRect& other) const;
+    // Inline: the composer and the reader ask several times a frame, and for a tiny frame the
+    // calls were a measurable part of its cost.
+    GifRect intersected(const GifRect& other) const {
+        const int l = left > other.left ? left : other.left;
+        const int t = top > other.top ? top : other.top;
+        const int r = right() < other.right() ? right() : other.right();
+        const int b = bottom() < other.bottom() ? bottom() : other.bottom();
+        if (r <= l || b <= t)
+            return {l, t, 0, 0};
+        return {l, t, r - l, b - t};
+    }
+    bool contains(const GifRect& other) const {
+        return other.left >= left && other.top >= top && other.right() <= right() &&
+               other.bottom() <= bottom();
+    }
     friend bool operator==(const GifRect&, const GifRect&) = default;
 };
 
