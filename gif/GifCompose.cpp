@@ -203,6 +203,56 @@ const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& f
 }
 } // namespace
 
+namespace {
+// Rows of indices through the palette into the canvas, the first row at the top of drawn.
+class CanvasRows final : public GifRowSink {
+public:
+    CanvasRows(GifCanvas& canvas, const GifRect& drawn, const QRgb* colours, bool transparent)
+        : colours_(colours)
+        , to_(canvas.pixels.data() +
+              std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width) +
+              std::size_t(drawn.left - canvas.area.left))
+        , canvasWidth_(std::size_t(canvas.area.width))
+        , width_(drawn.width)
+        , transparent_(transparent)
+        , wholeRows_(drawn.width == canvas.area.width) {}
+
+    void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
+        // Rows that follow each other over the canvas's width are one run.
+        if (step == 1 && wholeRows_ && stride == std::size_t(width_)) {
+            draw(indices, to_ + std::size_t(row) * canvasWidth_, width_ * count);
+            return;
+        }
+        for (int n = 0; n < count; ++n, row += step, indices += stride)
+            draw(indices, to_ + std::size_t(row) * canvasWidth_, width_);
+    }
+    void zeroRows(int row, int step, int count) override {
+        const QRgb colour = colours_[0];
+        if (colour == kLeavesBeneath)
+            return;
+        for (int n = 0; n < count; ++n, row += step) {
+            QRgb* to = to_ + std::size_t(row) * canvasWidth_;
+            std::fill(to, to + width_, colour);
+        }
+    }
+
+private:
+    void draw(const std::uint8_t* from, QRgb* to, int width) const {
+        if (transparent_)
+            drawTransparentRow(from, to, width, colours_);
+        else
+            drawOpaqueRow(from, to, width, colours_);
+    }
+
+    const QRgb* colours_;
+    QRgb* to_;
+    std::size_t canvasWidth_;
+    int width_;
+    bool transparent_;
+    bool wholeRows_;
+};
+} // namespace
+
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const GifFrameInfo& frame = image.frame(index);
     const GifRect target = frame.visible.intersected(canvas.area);
@@ -216,7 +266,13 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         return;
     const QRgb* colours = paletteFor(image, index, frame);
     const int transparent = frame.transparentIndex;
-    const std::vector<std::uint8_t>& pixels = image.framePixels(index);
+    // A frame the picture does not keep goes from its data straight into the canvas.
+    if (!image.keepsDrawnFrames() && !image.isFrameDecoded(index)) {
+        CanvasRows rows(canvas, drawn, colours, transparent >= 0);
+        image.decodeFrameRows(index, drawn, rows);
+        return;
+    }
+    const GifIndices& pixels = image.framePixels(index);
     // A frame as wide as the canvas and as its decoded pixels is one run, so that a small frame
     // pays the end of a row once rather than at every row.
     const bool oneRun = drawn.width == decoded.width && drawn.width == canvas.area.width;

@@ -75,6 +75,7 @@ void GifPicture::discard() {
     dropDecoded();
     decodeArea_ = {};
     hasTransparentFrame_ = false;
+    keepsDrawnFrames_ = true;
     keyColour_.reset();
     generation_ = nextGeneration();
 }
@@ -107,6 +108,7 @@ void GifPicture::load(QByteArray contents) {
         decodeArea_ = decodeAreaFor ? decodeAreaFor(width(), height()).intersected(screen) : screen;
         if (decodeArea_.area() > kMaxDecodedPixels)
             throw GifError(GifErrorKind::TooLarge);
+        updateKeeping();
         if (!isEmpty()) {
             const int transparent = frame(0).transparentIndex;
             const std::vector<QRgb>& table = frameColours(0);
@@ -121,10 +123,10 @@ void GifPicture::load(QByteArray contents) {
     }
 }
 
-const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
+const GifIndices& GifPicture::framePixels(int index) const {
     if (const auto kept = pixels_.find(index); kept != pixels_.end())
         return kept->second;
-    std::vector<std::uint8_t>& decoded =
+    GifIndices& decoded =
         pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_))
             .first->second;
     decodedBytes_ += decoded.size();
@@ -132,6 +134,27 @@ const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
     decodedOrder_.push_back(index);
     dropOldestBeyondBudget(index);
     return decoded;
+}
+
+void GifPicture::decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const {
+    const GifFrameInfo info = frame(index);
+    ++framesDecoded_;
+    ::decodeFrameRows(bytesOf(keptBytes()), info, info.visible.intersected(decodeArea_).intersected(area),
+                      sink);
+}
+
+void GifPicture::updateKeeping() {
+    // Counted as the budget counts them, up to the first frame past it.
+    std::size_t cost = 0;
+    keepsDrawnFrames_ = true;
+    for (const GifFrameRecord& record : file().frames) {
+        const GifRect bounds{record.left, record.top, record.width, record.height};
+        cost += bounds.intersected(decodeArea_).area() + kKeptFrameCost;
+        if (cost > budget_) {
+            keepsDrawnFrames_ = false;
+            return;
+        }
+    }
 }
 
 void GifPicture::dropOldestBeyondBudget(int keep) const {
@@ -151,6 +174,7 @@ void GifPicture::dropOldestBeyondBudget(int keep) const {
 
 void GifPicture::setDecodedBudget(std::size_t bytes) {
     budget_ = bytes;
+    updateKeeping();
     if (oldestDecoded_ < decodedOrder_.size())
         dropOldestBeyondBudget(decodedOrder_.back());
 }
@@ -161,6 +185,7 @@ void GifPicture::setDecodeArea(const GifRect& area) {
         return;
     decodeArea_ = clipped;
     dropDecoded();
+    updateKeeping();
 }
 
 bool GifPicture::isFrameDecoded(int index) const {

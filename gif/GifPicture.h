@@ -44,7 +44,15 @@ public:
     }
     // The frame's colour indices inside framePixelArea(index), row by row; decoded on first use.
     // Valid until pixels of another frame are asked for, which may drop the oldest kept ones.
-    const std::vector<std::uint8_t>& framePixels(int index) const;
+    const GifIndices& framePixels(int index) const;
+    // Whether the frames a composer draws are kept once decoded: only where all of them fit the
+    // budget together, which spares the second loop of an animation its decoding. Where they do
+    // not, keeping the latest ones would spare nothing, since a loop asks for the oldest next;
+    // such frames are drawn straight from their data (decodeFrameRows), with no memory of their own.
+    bool keepsDrawnFrames() const { return keepsDrawnFrames_; }
+    // Decodes the frame's pixels inside area ∩ framePixelArea(index) into sink, without keeping
+    // them (decodeFrameRows); counted in framesDecoded.
+    void decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const;
     // frame(index).visible inside the decode area: where framePixels lie on the logical screen.
     GifRect framePixelArea(int index) const { return frame(index).visible.intersected(decodeArea_); }
     bool isFrameDecoded(int index) const;
@@ -116,7 +124,9 @@ private:
     void dropOldestBeyondBudget(int keep) const;
 
     std::shared_ptr<const Contents> contents_;
-    mutable std::unordered_map<int, std::vector<std::uint8_t>> pixels_; // the kept decoded frames
+    void updateKeeping();
+
+    mutable std::unordered_map<int, GifIndices> pixels_; // the kept decoded frames
     // The kept frames, the oldest decoded first from oldestDecoded_ on: a list that a picture
     // makes only once it decodes, unlike a deque, which allocates when it is made.
     mutable std::vector<int> decodedOrder_;
@@ -127,6 +137,7 @@ private:
     mutable std::vector<QRgb> coloursOfFrame_;
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
+    bool keepsDrawnFrames_ = true;
     std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
     mutable std::uint64_t framesDecoded_ = 0;
