@@ -411,8 +411,21 @@ public:
         static_assert(kStripBytes >= std::numeric_limits<std::uint16_t>::max());
     }
 
+    // Decodes the stored rows up to stored at once where they fit the buffer: a small frame then
+    // costs one run of the decoder, not one a pass, and no rows are moved.
+    void readAhead(std::size_t stored) {
+        if (stored * width_ > kStripBytes)
+            return;
+        have_ = decoder_.decode(rows_, 0, stored * width_, kRowBufferBytes).written;
+        ahead_ = true;
+    }
+
     // Passes the stored rows up to stored; false where the data ends first.
     bool passTo(std::size_t stored) {
+        if (ahead_) {
+            at_ = stored;
+            return true;
+        }
         const std::size_t bytes = (stored - at_) * width_;
         at_ = stored;
         if (have_ >= bytes) {
@@ -428,13 +441,22 @@ public:
     // Hands the count stored rows from the cursor on to the sink, as rows row, row + step, …;
     // false where the data ends first, the rows it does not reach handed as zero rows.
     bool take(int row, int step, std::size_t count) {
+        if (ahead_) {
+            const std::size_t start = at_ * width_;
+            if (have_ >= start + (count - 1) * width_ + before_ + keptWidth_) {
+                sink_.rows(row, step, int(count), rows_ + start + before_, width_);
+                at_ += count;
+                return true;
+            }
+            return end(row, step, count, start);
+        }
         while (count > 0) {
             const std::size_t strip = std::min(count, stripRows_);
             // The bytes up to the kept part's end in the strip's last row.
             const std::size_t need = (strip - 1) * width_ + before_ + keptWidth_;
             have_ = decoder_.decode(rows_, have_, std::max(have_, need), kRowBufferBytes).written;
             if (have_ < need)
-                return end(row, step, count);
+                return end(row, step, count, 0);
             sink_.rows(row, step, int(strip), rows_ + before_, width_);
             row += int(strip) * step;
             count -= strip;
@@ -445,13 +467,15 @@ public:
     }
 
 private:
-    // The data ended within the next count rows: those whose kept part is whole, then the one cut
-    // short with the rest of its kept part at index 0, then the others as zero rows.
-    bool end(int row, int step, std::size_t count) {
-        std::size_t whole = have_ >= before_ + keptWidth_ ? (have_ - before_ - keptWidth_) / width_ + 1 : 0;
+    // The data ended within the next count rows, which start at start in the buffer: those whose
+    // kept part is whole, then the one cut short with the rest of its kept part at index 0, then
+    // the others as zero rows.
+    bool end(int row, int step, std::size_t count, std::size_t start) {
+        const std::size_t there = have_ > start ? have_ - start : 0;
+        std::size_t whole = there >= before_ + keptWidth_ ? (there - before_ - keptWidth_) / width_ + 1 : 0;
         if (whole > 0)
-            sink_.rows(row, step, int(whole), rows_ + before_, width_);
-        const std::size_t cutFrom = whole * width_ + before_;
+            sink_.rows(row, step, int(whole), rows_ + start + before_, width_);
+        const std::size_t cutFrom = start + whole * width_ + before_;
         if (have_ > cutFrom) {
             std::memset(rows_ + have_, 0, cutFrom + keptWidth_ - have_);
             sink_.rows(row + int(whole) * step, step, 1, rows_ + cutFrom, width_);
@@ -472,8 +496,9 @@ private:
     std::size_t before_; // pixels of each row left of the kept part
     std::size_t keptWidth_;
     std::size_t stripRows_; // rows decoded at a time
-    std::size_t at_ = 0;    // the stored row at the start of the buffer
+    std::size_t at_ = 0;    // the stored row at the start of the buffer (read ahead: the next one)
     std::size_t have_ = 0;  // the pixels in the buffer from there on
+    bool ahead_ = false;    // all rows needed are in the buffer
 };
 
 // Kept rows straight into a frame's indices.
@@ -532,30 +557,38 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
         passes[3] = {order.passStart(3), 1, 2};
         passCount = 4;
     }
-    RowCursor cursor(data, frame, kept, sink);
-    bool reading = true;
+    // The pass's rows inside the kept part: from the first at or below firstRow to the last
+    // above endRow.
+    int from[4] = {};
+    int to[4] = {};
+    std::size_t storedNeeded = 0;
     for (int p = 0; p < passCount; ++p) {
         const Pass& pass = passes[p];
-        const int passEnd = p + 1 < passCount ? passes[p + 1].stored : height;
-        const int passRows = passEnd - pass.stored;
-        // The pass's rows inside the kept part: from the first at or below firstRow to the last
-        // above endRow.
+        const int passRows = (p + 1 < passCount ? passes[p + 1].stored : height) - pass.stored;
         const auto rowsAbove = [&](int row) {
             return row <= pass.first ? 0 : std::min(passRows, (row - pass.first + pass.step - 1) / pass.step);
         };
-        const int from = rowsAbove(firstRow);
-        const int to = rowsAbove(endRow);
-        if (from >= to)
+        from[p] = rowsAbove(firstRow);
+        to[p] = rowsAbove(endRow);
+        if (from[p] < to[p])
+            storedNeeded = std::max(storedNeeded, std::size_t(pass.stored + to[p]));
+    }
+    RowCursor cursor(data, frame, kept, sink);
+    cursor.readAhead(storedNeeded);
+    bool reading = true;
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[p];
+        if (from[p] >= to[p])
             continue;
-        const int row = pass.first + from * pass.step - firstRow;
-        if (reading && !cursor.passTo(std::size_t(pass.stored + from)))
+        const int row = pass.first + from[p] * pass.step - firstRow;
+        if (reading && !cursor.passTo(std::size_t(pass.stored + from[p])))
             reading = false;
         if (!reading) {
             // The data ended in an earlier pass.
-            sink.zeroRows(row, pass.step, to - from);
+            sink.zeroRows(row, pass.step, to[p] - from[p]);
             continue;
         }
-        reading = cursor.take(row, pass.step, std::size_t(to - from));
+        reading = cursor.take(row, pass.step, std::size_t(to[p] - from[p]));
     }
 }
 
