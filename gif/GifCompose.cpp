@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 // The part of the screen composed for area; more than the codec's ceiling is refused.
 GifRect composedArea(const GifPicture& image, const GifRect& area) {
@@ -108,26 +112,33 @@ namespace {
 // composed pixel (those are opaque or 0).
 constexpr QRgb kLeavesBeneath = 0x00ffffffu;
 
-// The rows read the palette through a pointer the compiler cannot tell apart from the canvas, so
-// that it keeps to one load and one store a pixel instead of packing four pixels with shuffles.
+// Indices through the palette into a row of the canvas. The palette is read through a pointer
+// the compiler cannot tell apart from the canvas, so that it packs no pixels with shuffles of its
+// own; where packing pays, below, it is written out.
 void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
-    // Eight indices a load and two pixels a store: the stores, one a pixel, were what bound it.
+    // Eight indices a load; the stores, one a pixel, were what bound the loop, so the colours are
+    // put together four to a store (SSE2, which every x86-64 processor has) or else two.
     for (; x + 8 <= width; x += 8) {
         std::uint64_t indices;
         std::memcpy(&indices, from + x, sizeof indices);
         if constexpr (std::endian::native == std::endian::big)
             indices = __builtin_bswap64(indices);
-        const std::uint64_t p0 = colours[indices & 0xff] | std::uint64_t(colours[indices >> 8 & 0xff]) << 32;
-        const std::uint64_t p1 = colours[indices >> 16 & 0xff] | std::uint64_t(colours[indices >> 24 & 0xff])
-                                                                     << 32;
-        const std::uint64_t p2 = colours[indices >> 32 & 0xff] | std::uint64_t(colours[indices >> 40 & 0xff])
-                                                                     << 32;
-        const std::uint64_t p3 = colours[indices >> 48 & 0xff] | std::uint64_t(colours[indices >> 56]) << 32;
-        std::memcpy(to + x, &p0, 8);
-        std::memcpy(to + x + 2, &p1, 8);
-        std::memcpy(to + x + 4, &p2, 8);
-        std::memcpy(to + x + 6, &p3, 8);
+        const auto colour = [&](int at) { return colours[indices >> (8 * at) & 0xff]; };
+#if defined(__SSE2__)
+        const auto one = [&](int at) { return _mm_cvtsi32_si128(int(colour(at))); };
+        const __m128i low =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
+        const __m128i high =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(4), one(5)), _mm_unpacklo_epi32(one(6), one(7)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x + 4), high);
+#else
+        for (int pair = 0; pair < 8; pair += 2) {
+            const std::uint64_t two = colour(pair) | std::uint64_t(colour(pair + 1)) << 32;
+            std::memcpy(to + x + pair, &two, sizeof two);
+        }
+#endif
     }
     for (; x < width; ++x)
         to[x] = colours[from[x]];
@@ -135,6 +146,19 @@ void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* co
 
 void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
+#if defined(__SSE2__)
+    // Four colours to a store, each where it is not kLeavesBeneath, else what is there.
+    const __m128i beneath = _mm_set1_epi32(int(kLeavesBeneath));
+    for (; x + 4 <= width; x += 4) {
+        const auto one = [&](int at) { return _mm_cvtsi32_si128(int(colours[from[x + at]])); };
+        const __m128i drawn =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
+        const __m128i keep = _mm_cmpeq_epi32(drawn, beneath);
+        __m128i* const at = reinterpret_cast<__m128i*>(to + x);
+        const __m128i there = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, there), _mm_andnot_si128(keep, drawn)));
+    }
+#endif
     for (; x + 4 <= width; x += 4) {
         const QRgb a = colours[from[x]], b = colours[from[x + 1]], c = colours[from[x + 2]],
                    d = colours[from[x + 3]];

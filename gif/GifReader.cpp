@@ -335,6 +335,10 @@ private:
     int passEnd_[3] = {};
 };
 
+// A frame in order up to this size is decoded in the row buffer and copied to its place, which
+// costs less than making room for its last strings and giving it back; a larger one is decoded
+// in place.
+constexpr std::size_t kCopiedFrameBytes = 4 * 1024;
 // Rows decoded at a time when a frame is clipped or interlaced: enough to make the calls few.
 constexpr std::size_t kStripBytes = 64 * 1024;
 // Pixels outside the area in each row from which the rows are decoded one at a time, so that
@@ -604,8 +608,17 @@ GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameI
     if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
         kept.top == bounds.top) {
         const std::size_t want = kept.area();
-        GifIndices pixels(want + LzwDecoder::kSlack);
         LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
+        if (want <= kCopiedFrameBytes) {
+            GifIndices pixels(want);
+            std::uint8_t* const rows = rowBuffer();
+            const std::size_t written =
+                std::min(want, decoder.decode(rows, 0, want, kRowBufferBytes).written);
+            std::memcpy(pixels.data(), rows, written);
+            std::memset(pixels.data() + written, 0, want - written);
+            return pixels;
+        }
+        GifIndices pixels(want + LzwDecoder::kSlack);
         const std::size_t written = decoder.decode(pixels.data(), 0, want, pixels.size()).written;
         if (written < want)
             std::memset(pixels.data() + written, 0, want - written);
