@@ -81,9 +81,7 @@ void GifPicture::discard() {
 }
 
 void GifPicture::dropDecoded() {
-    pixels_.clear();
-    decodedOrder_.clear();
-    oldestDecoded_ = 0;
+    kept_.clear();
     decodedBytes_ = 0;
     coloursFrame_ = -1;
     coloursOfFrame_.clear();
@@ -123,17 +121,24 @@ void GifPicture::load(QByteArray contents) {
     }
 }
 
+std::vector<GifPicture::KeptFrame>::iterator GifPicture::keptAt(int index) const {
+    return std::lower_bound(kept_.begin(), kept_.end(), index,
+                            [](const KeptFrame& kept, int wanted) { return kept.index < wanted; });
+}
+
 const GifIndices& GifPicture::framePixels(int index) const {
-    if (const auto kept = pixels_.find(index); kept != pixels_.end())
-        return kept->second;
-    GifIndices& decoded =
-        pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_))
-            .first->second;
+    auto at = keptAt(index);
+    if (at != kept_.end() && at->index == index)
+        return at->pixels;
+    GifIndices decoded = decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_);
     decodedBytes_ += decoded.size();
     ++framesDecoded_;
-    decodedOrder_.push_back(index);
-    dropOldestBeyondBudget(index);
-    return decoded;
+    at = kept_.insert(at, KeptFrame{index, framesDecoded_, std::move(decoded)});
+    if (decodedCost() > budget_) {
+        dropOldestBeyondBudget(index);
+        at = keptAt(index);
+    }
+    return at->pixels;
 }
 
 void GifPicture::decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const {
@@ -158,25 +163,28 @@ void GifPicture::updateKeeping() {
 }
 
 void GifPicture::dropOldestBeyondBudget(int keep) const {
-    // Thousands of frames would otherwise all stay decoded; the oldest go first.
-    while (oldestDecoded_ < decodedOrder_.size() && decodedOrder_[oldestDecoded_] != keep &&
-           decodedCost() > budget_) {
-        const auto oldest = pixels_.find(decodedOrder_[oldestDecoded_++]);
-        decodedBytes_ -= oldest->second.size();
-        pixels_.erase(oldest);
-    }
-    // The dropped entries go once they are half the list, so that it stays within twice the kept.
-    if (oldestDecoded_ > decodedOrder_.size() / 2) {
-        decodedOrder_.erase(decodedOrder_.begin(), decodedOrder_.begin() + std::ptrdiff_t(oldestDecoded_));
-        oldestDecoded_ = 0;
+    // Thousands of frames would otherwise all stay decoded; the oldest go first. Only a picture
+    // asked for frames that do not all fit comes here (a composer draws those straight), so that
+    // looking for the oldest among the kept ones is rare.
+    while (kept_.size() > 1 && decodedCost() > budget_) {
+        auto oldest = kept_.end();
+        for (auto at = kept_.begin(); at != kept_.end(); ++at)
+            if (at->index != keep && (oldest == kept_.end() || at->order < oldest->order))
+                oldest = at;
+        decodedBytes_ -= oldest->pixels.size();
+        kept_.erase(oldest);
     }
 }
 
 void GifPicture::setDecodedBudget(std::size_t bytes) {
     budget_ = bytes;
     updateKeeping();
-    if (oldestDecoded_ < decodedOrder_.size())
-        dropOldestBeyondBudget(decodedOrder_.back());
+    if (!kept_.empty()) {
+        const auto newest =
+            std::max_element(kept_.begin(), kept_.end(),
+                             [](const KeptFrame& a, const KeptFrame& b) { return a.order < b.order; });
+        dropOldestBeyondBudget(newest->index);
+    }
 }
 
 void GifPicture::setDecodeArea(const GifRect& area) {
@@ -191,7 +199,8 @@ void GifPicture::setDecodeArea(const GifRect& area) {
 bool GifPicture::isFrameDecoded(int index) const {
     if (index < 0 || index >= frameCount())
         throw std::out_of_range("GifPicture::isFrameDecoded");
-    return pixels_.contains(index);
+    const auto at = keptAt(index);
+    return at != kept_.end() && at->index == index;
 }
 
 const std::vector<QRgb>& GifPicture::frameColours(int index) const {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // A GIF picture held in memory: empty (no frames) or an animation read from a file's bytes.
@@ -82,7 +81,7 @@ public:
     static constexpr std::size_t kKeptFrameCost = 64;
     std::size_t decodedBytes() const { return decodedBytes_; }
     // What the budget counts: the kept frames' pixels and kKeptFrameCost for each.
-    std::size_t decodedCost() const { return decodedBytes_ + pixels_.size() * kKeptFrameCost; }
+    std::size_t decodedCost() const { return decodedBytes_ + kept_.size() * kKeptFrameCost; }
     std::size_t decodedBudget() const { return budget_; }
     // A smaller budget, for tests and the fuzzer to reach the dropping of kept frames.
     void setDecodedBudget(std::size_t bytes);
@@ -126,11 +125,15 @@ private:
     std::shared_ptr<const Contents> contents_;
     void updateKeeping();
 
-    mutable std::unordered_map<int, GifIndices> pixels_; // the kept decoded frames
-    // The kept frames, the oldest decoded first from oldestDecoded_ on: a list that a picture
-    // makes only once it decodes, unlike a deque, which allocates when it is made.
-    mutable std::vector<int> decodedOrder_;
-    mutable std::size_t oldestDecoded_ = 0;
+    // The kept decoded frames by index, each with when it was decoded: one list, which a picture
+    // makes only once it decodes and which costs no allocation a frame beyond its pixels.
+    struct KeptFrame {
+        int index = 0;
+        std::uint64_t order = 0;
+        GifIndices pixels;
+    };
+    std::vector<KeptFrame>::iterator keptAt(int index) const;
+    mutable std::vector<KeptFrame> kept_;
     mutable std::size_t decodedBytes_ = 0;
     std::size_t budget_ = kDecodedBudgetBytes;
     mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds
