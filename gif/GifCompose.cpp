@@ -117,29 +117,37 @@ constexpr QRgb kLeavesBeneath = 0x00ffffffu;
 // own; where packing pays, below, it is written out.
 void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
-    // Eight indices a load; the stores, one a pixel, were what bound the loop, so the colours are
-    // put together four to a store (SSE2, which every x86-64 processor has) or else two.
+    // The stores, one a pixel, were what bound the loop, so the colours are put together four to
+    // a store with SSE2, which every x86-64 processor has, else two; the indices are read four or
+    // eight at a time.
+#if defined(__SSE2__)
+    for (; x + 8 <= width; x += 8) {
+        std::uint32_t first;
+        std::uint32_t second;
+        std::memcpy(&first, from + x, sizeof first);
+        std::memcpy(&second, from + x + 4, sizeof second);
+        const auto four = [&](std::uint32_t indices) {
+            const auto one = [&](int at) {
+                return _mm_cvtsi32_si128(int(colours[indices >> (8 * at) & 0xff]));
+            };
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), four(first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x + 4), four(second));
+    }
+#else
     for (; x + 8 <= width; x += 8) {
         std::uint64_t indices;
         std::memcpy(&indices, from + x, sizeof indices);
         if constexpr (std::endian::native == std::endian::big)
             indices = __builtin_bswap64(indices);
-        const auto colour = [&](int at) { return colours[indices >> (8 * at) & 0xff]; };
-#if defined(__SSE2__)
-        const auto one = [&](int at) { return _mm_cvtsi32_si128(int(colour(at))); };
-        const __m128i low =
-            _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
-        const __m128i high =
-            _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(4), one(5)), _mm_unpacklo_epi32(one(6), one(7)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x + 4), high);
-#else
         for (int pair = 0; pair < 8; pair += 2) {
-            const std::uint64_t two = colour(pair) | std::uint64_t(colour(pair + 1)) << 32;
+            const std::uint64_t two = colours[indices >> (8 * pair) & 0xff] |
+                                      std::uint64_t(colours[indices >> (8 * pair + 8) & 0xff]) << 32;
             std::memcpy(to + x + pair, &two, sizeof two);
         }
-#endif
     }
+#endif
     for (; x < width; ++x)
         to[x] = colours[from[x]];
 }

@@ -47,19 +47,15 @@ std::shared_ptr<const GifPicture::Contents> sharedContents(QByteArray data, GifF
     return made;
 }
 
-const GifFile& emptyFile() {
-    static const GifFile file;
-    return file;
-}
-
 const QByteArray& emptyBytes() {
     static const QByteArray bytes;
     return bytes;
 }
 } // namespace
 
-const GifFile& GifPicture::file() const {
-    return contents_ ? contents_->file : emptyFile();
+const GifFile& GifPicture::emptyFile() {
+    static const GifFile file;
+    return file;
 }
 
 const QByteArray& GifPicture::keptBytes() const {
@@ -204,10 +200,11 @@ bool GifPicture::isFrameDecoded(int index) const {
 }
 
 const std::vector<QRgb>& GifPicture::frameColours(int index) const {
-    const GifFrameInfo info = frame(index);
-    if (info.localColourCount == 0)
+    // The record says whether there is a local table; only then is the frame's description made.
+    if (!(file().frames.at(std::size_t(index)).flags & GifFrameRecord::kLocalTable))
         return file().globalColours;
     if (coloursFrame_ != index) {
+        const GifFrameInfo info = frame(index);
         coloursOfFrame_ =
             gifColourTable(bytesOf(keptBytes()), info.localColoursOffset, std::size_t(info.localColourCount));
         coloursFrame_ = index;

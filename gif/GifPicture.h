@@ -117,7 +117,9 @@ public:
     };
 
 private:
-    const GifFile& file() const;
+    // Inline: every question about the frames goes through it.
+    const GifFile& file() const { return contents_ ? contents_->file : emptyFile(); }
+    static const GifFile& emptyFile();
     void discard();
     void dropDecoded();
     void dropOldestBeyondBudget(int keep) const;
