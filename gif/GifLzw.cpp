@@ -540,10 +540,9 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             continue;
         }
         bool decoding = true;
+        // No block of 3-bit codes: they start at a next free entry of 5 or more and widen at 8, so
+        // that they never leave room for a block and go a code at a time above.
         switch (codeBits) {
-        case 3:
-            decoding = blocks(std::integral_constant<std::size_t, 3>{});
-            break;
         case 4:
             decoding = blocks(std::integral_constant<std::size_t, 4>{});
             break;
