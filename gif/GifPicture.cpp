@@ -200,7 +200,7 @@ bool GifPicture::isFrameDecoded(int index) const {
 }
 
 const std::vector<QRgb>& GifPicture::frameColours(int index) const {
-    // The record says whether there is a local table; only then is the frame's description made.
+    // The record says whether there is a local table; only then is the frame's GifFrameInfo made.
     if (!(file().frames.at(std::size_t(index)).flags & GifFrameRecord::kLocalTable))
         return file().globalColours;
     if (coloursFrame_ != index) {
