@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The part of the screen composed for area; more than the codec's ceiling is refused.
@@ -106,34 +112,61 @@ namespace {
 // composed pixel (those are opaque or 0).
 constexpr QRgb kLeavesBeneath = 0x00ffffffu;
 
-// The rows read the palette through a pointer the compiler cannot tell apart from the canvas, so
-// that it keeps to one load and one store a pixel instead of packing four pixels with shuffles.
+// Indices through the palette into a row of the canvas. The palette is read through a pointer
+// the compiler cannot tell apart from the canvas, so that it packs no pixels with shuffles of its
+// own; where packing pays, below, it is written out.
 void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        to[x] = colours[from[x]];
-        to[x + 1] = colours[from[x + 1]];
-        to[x + 2] = colours[from[x + 2]];
-        to[x + 3] = colours[from[x + 3]];
-        to[x + 4] = colours[from[x + 4]];
-        to[x + 5] = colours[from[x + 5]];
-        to[x + 6] = colours[from[x + 6]];
-        to[x + 7] = colours[from[x + 7]];
-        to[x + 8] = colours[from[x + 8]];
-        to[x + 9] = colours[from[x + 9]];
-        to[x + 10] = colours[from[x + 10]];
-        to[x + 11] = colours[from[x + 11]];
-        to[x + 12] = colours[from[x + 12]];
-        to[x + 13] = colours[from[x + 13]];
-        to[x + 14] = colours[from[x + 14]];
-        to[x + 15] = colours[from[x + 15]];
+    // The stores, one a pixel, were what bound the loop, so the colours are put together four to
+    // a store with SSE2, which every x86-64 processor has, else two; the indices are read four or
+    // eight at a time.
+#if defined(__SSE2__)
+    for (; x + 8 <= width; x += 8) {
+        std::uint32_t first;
+        std::uint32_t second;
+        std::memcpy(&first, from + x, sizeof first);
+        std::memcpy(&second, from + x + 4, sizeof second);
+        const auto four = [&](std::uint32_t indices) {
+            const auto one = [&](int at) {
+                return _mm_cvtsi32_si128(int(colours[indices >> (8 * at) & 0xff]));
+            };
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), four(first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x + 4), four(second));
     }
+#else
+    for (; x + 8 <= width; x += 8) {
+        std::uint64_t indices;
+        std::memcpy(&indices, from + x, sizeof indices);
+        if constexpr (std::endian::native == std::endian::big)
+            indices = __builtin_bswap64(indices);
+        for (int pair = 0; pair < 8; pair += 2) {
+            const std::uint64_t two = colours[indices >> (8 * pair) & 0xff] |
+                                      std::uint64_t(colours[indices >> (8 * pair + 8) & 0xff]) << 32;
+            std::memcpy(to + x + pair, &two, sizeof two);
+        }
+    }
+#endif
     for (; x < width; ++x)
         to[x] = colours[from[x]];
 }
 
 void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
+#if defined(__SSE2__)
+    // Four colours to a store, each where it is not kLeavesBeneath, else what is there.
+    const __m128i beneath = _mm_set1_epi32(int(kLeavesBeneath));
+    for (; x + 4 <= width; x += 4) {
+        const auto one = [&](int at) { return _mm_cvtsi32_si128(int(colours[from[x + at]])); };
+        const __m128i drawn =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(one(0), one(1)), _mm_unpacklo_epi32(one(2), one(3)));
+        const __m128i keep = _mm_cmpeq_epi32(drawn, beneath);
+        __m128i* const at = reinterpret_cast<__m128i*>(to + x);
+        const __m128i there = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, there), _mm_andnot_si128(keep, drawn)));
+    }
+#endif
     for (; x + 4 <= width; x += 4) {
         const QRgb a = colours[from[x]], b = colours[from[x + 1]], c = colours[from[x + 2]],
                    d = colours[from[x + 3]];
@@ -202,6 +235,56 @@ const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& f
 }
 } // namespace
 
+namespace {
+// Rows of indices through the palette into the canvas, the first row at the top of drawn.
+class CanvasRows final : public GifRowSink {
+public:
+    CanvasRows(GifCanvas& canvas, const GifRect& drawn, const QRgb* colours, bool transparent)
+        : colours_(colours)
+        , to_(canvas.pixels.data() +
+              std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width) +
+              std::size_t(drawn.left - canvas.area.left))
+        , canvasWidth_(std::size_t(canvas.area.width))
+        , width_(drawn.width)
+        , transparent_(transparent)
+        , wholeRows_(drawn.width == canvas.area.width) {}
+
+    void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
+        // Rows that follow each other over the canvas's width are one run.
+        if (step == 1 && wholeRows_ && stride == std::size_t(width_)) {
+            draw(indices, to_ + std::size_t(row) * canvasWidth_, width_ * count);
+            return;
+        }
+        for (int n = 0; n < count; ++n, row += step, indices += stride)
+            draw(indices, to_ + std::size_t(row) * canvasWidth_, width_);
+    }
+    void zeroRows(int row, int step, int count) override {
+        const QRgb colour = colours_[0];
+        if (colour == kLeavesBeneath)
+            return;
+        for (int n = 0; n < count; ++n, row += step) {
+            QRgb* to = to_ + std::size_t(row) * canvasWidth_;
+            std::fill(to, to + width_, colour);
+        }
+    }
+
+private:
+    void draw(const std::uint8_t* from, QRgb* to, int width) const {
+        if (transparent_)
+            drawTransparentRow(from, to, width, colours_);
+        else
+            drawOpaqueRow(from, to, width, colours_);
+    }
+
+    const QRgb* colours_;
+    QRgb* to_;
+    std::size_t canvasWidth_;
+    int width_;
+    bool transparent_;
+    bool wholeRows_;
+};
+} // namespace
+
 void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const GifFrameInfo& frame = image.frame(index);
     const GifRect target = frame.visible.intersected(canvas.area);
@@ -215,7 +298,13 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         return;
     const QRgb* colours = paletteFor(image, index, frame);
     const int transparent = frame.transparentIndex;
-    const std::vector<std::uint8_t>& pixels = image.framePixels(index);
+    // A frame the picture does not keep goes from its data straight into the canvas.
+    if (!image.keepsDrawnFrames() && !image.isFrameDecoded(index)) {
+        CanvasRows rows(canvas, drawn, colours, transparent >= 0);
+        image.decodeFrameRows(index, drawn, rows);
+        return;
+    }
+    const GifIndices& pixels = image.framePixels(index);
     // A frame as wide as the canvas and as its decoded pixels is one run, so that a small frame
     // pays the end of a row once rather than at every row.
     const bool oneRun = drawn.width == decoded.width && drawn.width == canvas.area.width;

@@ -7,15 +7,23 @@
 #include <type_traits>
 #include <utility>
 
-// The step of the decoding loop is written once and laid into each loop that runs it; where the
+// The step of the decoding loop is written once and inlined into each loop that runs it; where the
 // compiler cannot be told so, it stays a call, which is slower but the same.
 #if defined(__GNUC__) || defined(__clang__)
-#define TARVELON_LAID_IN __attribute__((always_inline))
+#define LZW_ALWAYS_INLINE __attribute__((always_inline))
 #else
-#define TARVELON_LAID_IN
+#define LZW_ALWAYS_INLINE
 #endif
 
+using gif_format::kMaxCodeBits;
+using gif_format::kMaxCodes;
+
 namespace {
+// How the decoding loop's step treats one code: whether its entry may reach the next code width
+// (else the caller has made sure that it does not), and who counts the bits it takes.
+enum class Widening { Possible, Excluded };
+enum class BitCount { ByStep, ByCaller };
+
 // Zero bytes after the copied codes: a load of 8 bytes may start up to 8 bytes past the end.
 constexpr std::size_t kInputSlack = 16;
 // The codes are copied in windows of this size, so that a frame of many megabytes of data whose
@@ -25,7 +33,7 @@ constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kKeptWindowBytes = 16 * 1024;
 // What a top-up brings at least, and what a block of codes may take.
 constexpr std::size_t kBlockBits = 56;
-static_assert(kBlockBits >= LzwDecoder::kMaxCodeBits * 4);
+static_assert(kBlockBits >= kMaxCodeBits * 4);
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -57,7 +65,7 @@ inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
 int firstGrowth(int minimumCodeSize) {
     const int clearCode = 1 << minimumCodeSize;
     const int limit = 1 << (minimumCodeSize + 1);
-    return clearCode + 2 == limit ? LzwDecoder::kMaxCodes : limit;
+    return clearCode + 2 == limit ? kMaxCodes : limit;
 }
 } // namespace
 
@@ -336,6 +344,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     std::uint8_t* const limit = out + capacity;
     LzwStatus stopped = LzwStatus::Ok;
     // A clear code starts the table afresh and returns true; the end code stops the decoding.
+    // The two are told from the rest by code - clearCode_ < 2: the clear code gives 0, the end
+    // code 1, and a code below the clear code wraps round to a huge unsigned value.
     const auto control = [&](std::size_t code) {
         if (code != std::size_t(clearCode_)) {
             stopped = LzwStatus::Finished;
@@ -352,14 +362,13 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
     };
 
     // One code of width bits: false when it was a clear code (the state is that of a fresh
-    // table), the end code or damage (stopped says which). Without mayGrow the caller has made
-    // sure that this code's entry does not reach the next code width; without counted the caller
-    // counts the bits taken.
-    const auto step = [&](bool mayGrow, std::size_t width, std::uint64_t widthMask,
-                          bool counted = true) TARVELON_LAID_IN {
+    // table), the end code or damage (stopped says which).
+    const auto step = [&](Widening widening, std::size_t width, std::uint64_t widthMask,
+                          BitCount counting = BitCount::ByStep) LZW_ALWAYS_INLINE {
+        const bool mayGrow = widening == Widening::Possible;
         const std::size_t code = std::size_t(bits & widthMask);
         bits >>= width;
-        if (counted)
+        if (counting == BitCount::ByStep)
             bitCount -= width;
 
         // A code may be the one about to be added (its string is the previous one plus that
@@ -446,20 +455,32 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
         return true;
     };
 
+    // The bit refill: one unaligned 8-byte load shifted in above the bits held, after which the
+    // input moves on by the whole bytes that now lie below bit 56 and the count becomes 56 to 63
+    // (the count's low three bits stay, and bitCount | 56 is bitCount plus those bytes). The bits
+    // loaded above the count are loaded again by the next refill. The caller makes sure that 8
+    // bytes can be read at in.
+    const auto refill = [&]() LZW_ALWAYS_INLINE {
+        bits |= loadLittle64(in) << bitCount;
+        in += (63 - bitCount) >> 3;
+        bitCount |= 56;
+    };
+
     // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and
     // of the table reaching the next width, which is then 1 << width; the width being known,
     // the codes are cut by constants. Returns when that test fails or a top-up would need the
     // next window (true), or at a clear code, the end code or damage (false). The loop below
     // calls it with the bits for a block of any width.
-    const auto blocks = [&](auto width) TARVELON_LAID_IN {
+    const auto blocks = [&](auto width) LZW_ALWAYS_INLINE {
         constexpr std::size_t kWidth = decltype(width)::value;
         constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
         // As many codes as one top-up holds.
         constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
         // The bits a block took are counted once, at its end or at the code that ended it.
-        const auto block = [&]<std::size_t... kCode>(std::index_sequence<kCode...>) TARVELON_LAID_IN {
-            const bool whole =
-                ((step(false, kWidth, kMask, false) || (bitCount -= (kCode + 1) * kWidth, false)) && ...);
+        const auto block = [&]<std::size_t... kCode>(std::index_sequence<kCode...>) LZW_ALWAYS_INLINE {
+            const bool whole = ((step(Widening::Excluded, kWidth, kMask, BitCount::ByCaller) ||
+                                 (bitCount -= (kCode + 1) * kWidth, false)) &&
+                                ...);
             if (whole)
                 bitCount -= sizeof...(kCode) * kWidth;
             return whole;
@@ -468,9 +489,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             if (bitCount < kCodes * kWidth) {
                 if (in >= loadLimit)
                     return true;
-                bits |= loadLittle64(in) << bitCount;
-                in += (63 - bitCount) >> 3;
-                bitCount |= 56;
+                refill();
             }
             if (!block(std::make_index_sequence<kCodes>{}))
                 return false;
@@ -495,9 +514,7 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                     loadLimit = codesSize_ >= 8 ? end - 7 : begin;
                     in = begin;
                 }
-                bits |= loadLittle64(in) << bitCount;
-                in += (63 - bitCount) >> 3;
-                bitCount |= 56;
+                refill();
                 // Past the data the bits are the slack's zeros: they are not counted, so that a
                 // code that would reach them is not there.
                 if (in > end) {
@@ -509,26 +526,23 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
                     break;
                 }
                 if (!kNearCapacity && bitCount < kNeededBits) {
-                    if (!step(true, codeBits, mask) && stopped != LzwStatus::Ok)
+                    if (!step(Widening::Possible, codeBits, mask) && stopped != LzwStatus::Ok)
                         break;
                     continue;
                 }
             } else {
-                bits |= loadLittle64(in) << bitCount;
-                in += (63 - bitCount) >> 3;
-                bitCount |= 56;
+                refill();
             }
         }
         if (kNearCapacity || nextFree + kBlockCodes >= growAt) [[unlikely]] {
-            if (!step(true, codeBits, mask) && stopped != LzwStatus::Ok)
+            if (!step(Widening::Possible, codeBits, mask) && stopped != LzwStatus::Ok)
                 break;
             continue;
         }
         bool decoding = true;
+        // No block of 3-bit codes: they start at a next free entry of 5 or more and widen at 8, so
+        // that they never leave room for a block and go a code at a time above.
         switch (codeBits) {
-        case 3:
-            decoding = blocks(std::integral_constant<std::size_t, 3>{});
-            break;
         case 4:
             decoding = blocks(std::integral_constant<std::size_t, 4>{});
             break;
@@ -558,8 +572,8 @@ std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t 
             break;
         default:
             // 2-bit codes (a minimum code size of 1) do not widen before the table is full.
-            decoding = step(false, codeBits, mask) && step(false, codeBits, mask) &&
-                       step(false, codeBits, mask) && step(false, codeBits, mask);
+            decoding = step(Widening::Excluded, codeBits, mask) && step(Widening::Excluded, codeBits, mask) &&
+                       step(Widening::Excluded, codeBits, mask) && step(Widening::Excluded, codeBits, mask);
         }
         if (!decoding && stopped != LzwStatus::Ok)
             break;

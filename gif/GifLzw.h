@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "GifFormat.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,12 +30,10 @@ struct LzwResult {
 // decode.
 class LzwDecoder {
 public:
-    static constexpr int kMaxCodeBits = 12;
-    static constexpr int kMaxCodes = 1 << kMaxCodeBits;
     // A string's last 8-byte store may reach this many bytes past its end.
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
-    static constexpr std::size_t kMaxString = kMaxCodes;
+    static constexpr std::size_t kMaxString = gif_format::kMaxCodes;
     // The most codes decoded after one test of the bits, of the pixels wanted and of the code
     // width: as many as 56 bits hold, up to this.
     static constexpr std::size_t kBlockCodes = 6;
@@ -96,11 +96,11 @@ private:
     // spare entry past the table's end takes what a full table no longer adds; meta has a few
     // more, so that the words are set eight at a time.
     struct Workspace {
-        std::array<std::uint64_t, kMaxCodes + 1> chunks;
-        std::array<std::uint32_t, kMaxCodes + 8> meta;
-        int colours = 0;                 // the leading entries that hold their single colour
-        int markedFrom = kMaxCodes;      // from here on every entry holds kControlWord
-        std::vector<std::uint8_t> codes; // a window of the sub-blocks' contents, then zero bytes
+        std::array<std::uint64_t, gif_format::kMaxCodes + 1> chunks;
+        std::array<std::uint32_t, gif_format::kMaxCodes + 8> meta;
+        int colours = 0;                        // the leading entries that hold their single colour
+        int markedFrom = gif_format::kMaxCodes; // from here on every entry holds kControlWord
+        std::vector<std::uint8_t> codes;        // a window of the sub-blocks' contents, then zero bytes
     };
     // Sets kControlWord in the entries from (even) to, and in up to seven after them.
     static void markNotAdded(std::uint32_t* meta, std::size_t from, std::size_t to);

@@ -22,11 +22,6 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
 }
 
-const GifFile& emptyFile() {
-    static const GifFile file;
-    return file;
-}
-
 const QByteArray& emptyBytes() {
     static const QByteArray bytes;
     return bytes;
@@ -50,8 +45,9 @@ std::shared_ptr<const GifPicture::Contents> GifContentsCache::share(QByteArray d
     return made;
 }
 
-const GifFile& GifPicture::file() const {
-    return contents_ ? contents_->file : emptyFile();
+const GifFile& GifPicture::emptyFile() {
+    static const GifFile file;
+    return file;
 }
 
 const QByteArray& GifPicture::keptBytes() const {
@@ -67,13 +63,13 @@ void GifPicture::discard() {
     dropDecoded();
     decodeArea_ = {};
     hasTransparentFrame_ = false;
+    keepsDrawnFrames_ = true;
     keyColour_.reset();
     generation_ = nextGeneration();
 }
 
 void GifPicture::dropDecoded() {
-    pixels_.clear();
-    decodedOrder_.clear();
+    kept_.clear();
     decodedBytes_ = 0;
     coloursFrame_ = -1;
     coloursOfFrame_.clear();
@@ -99,6 +95,7 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
         decodeArea_ = decodeAreaFor ? decodeAreaFor(width(), height()).intersected(screen) : screen;
         if (decodeArea_.area() > kMaxDecodedPixels)
             throw GifError(GifErrorKind::TooLarge);
+        updateKeeping();
         if (!isEmpty()) {
             const int transparent = frame(0).transparentIndex;
             const std::vector<QRgb>& table = frameColours(0);
@@ -113,33 +110,70 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
     }
 }
 
-const std::vector<std::uint8_t>& GifPicture::framePixels(int index) const {
-    if (const auto kept = pixels_.find(index); kept != pixels_.end())
-        return kept->second;
-    std::vector<std::uint8_t>& decoded =
-        pixels_.emplace(index, decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_))
-            .first->second;
+std::vector<GifPicture::KeptFrame>::iterator GifPicture::keptAt(int index) const {
+    return std::lower_bound(kept_.begin(), kept_.end(), index,
+                            [](const KeptFrame& kept, int wanted) { return kept.index < wanted; });
+}
+
+const GifIndices& GifPicture::framePixels(int index) const {
+    auto at = keptAt(index);
+    if (at != kept_.end() && at->index == index)
+        return at->pixels;
+    GifIndices decoded = decodeFramePixels(bytesOf(keptBytes()), frame(index), decodeArea_);
     decodedBytes_ += decoded.size();
     ++framesDecoded_;
-    decodedOrder_.push_back(index);
-    dropOldestBeyondBudget(index);
-    return decoded;
+    at = kept_.insert(at, KeptFrame{index, framesDecoded_, std::move(decoded)});
+    if (decodedCost() > budget_) {
+        dropOldestBeyondBudget(index);
+        at = keptAt(index);
+    }
+    return at->pixels;
+}
+
+void GifPicture::decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const {
+    const GifFrameInfo info = frame(index);
+    ++framesDecoded_;
+    ::decodeFrameRows(bytesOf(keptBytes()), info, info.visible.intersected(decodeArea_).intersected(area),
+                      sink);
+}
+
+void GifPicture::updateKeeping() {
+    // Counted as the budget counts them, up to the first frame past it.
+    std::size_t cost = 0;
+    keepsDrawnFrames_ = true;
+    for (const GifFrameRecord& record : file().frames) {
+        const GifRect bounds{record.left, record.top, record.width, record.height};
+        cost += bounds.intersected(decodeArea_).area() + kKeptFrameCost;
+        if (cost > budget_) {
+            keepsDrawnFrames_ = false;
+            return;
+        }
+    }
 }
 
 void GifPicture::dropOldestBeyondBudget(int keep) const {
-    // Thousands of frames would otherwise all stay decoded; the oldest go first.
-    while (!decodedOrder_.empty() && decodedOrder_.front() != keep && decodedCost() > budget_) {
-        const auto oldest = pixels_.find(decodedOrder_.front());
-        decodedBytes_ -= oldest->second.size();
-        pixels_.erase(oldest);
-        decodedOrder_.pop_front();
+    // Thousands of frames would otherwise all stay decoded; the oldest go first. Only a picture
+    // asked for frames that do not all fit comes here (a composer draws those straight), so that
+    // looking for the oldest among the kept ones is rare.
+    while (kept_.size() > 1 && decodedCost() > budget_) {
+        auto oldest = kept_.end();
+        for (auto at = kept_.begin(); at != kept_.end(); ++at)
+            if (at->index != keep && (oldest == kept_.end() || at->order < oldest->order))
+                oldest = at;
+        decodedBytes_ -= oldest->pixels.size();
+        kept_.erase(oldest);
     }
 }
 
 void GifPicture::setDecodedBudget(std::size_t bytes) {
     budget_ = bytes;
-    if (!decodedOrder_.empty())
-        dropOldestBeyondBudget(decodedOrder_.back());
+    updateKeeping();
+    if (!kept_.empty()) {
+        const auto newest =
+            std::max_element(kept_.begin(), kept_.end(),
+                             [](const KeptFrame& a, const KeptFrame& b) { return a.order < b.order; });
+        dropOldestBeyondBudget(newest->index);
+    }
 }
 
 void GifPicture::setDecodeArea(const GifRect& area) {
@@ -148,19 +182,22 @@ void GifPicture::setDecodeArea(const GifRect& area) {
         return;
     decodeArea_ = clipped;
     dropDecoded();
+    updateKeeping();
 }
 
 bool GifPicture::isFrameDecoded(int index) const {
     if (index < 0 || index >= frameCount())
         throw std::out_of_range("GifPicture::isFrameDecoded");
-    return pixels_.contains(index);
+    const auto at = keptAt(index);
+    return at != kept_.end() && at->index == index;
 }
 
 const std::vector<QRgb>& GifPicture::frameColours(int index) const {
-    const GifFrameInfo info = frame(index);
-    if (info.localColourCount == 0)
+    // The record says whether there is a local table; only then is the frame's GifFrameInfo made.
+    if (!(file().frames.at(std::size_t(index)).flags & GifFrameRecord::kLocalTable))
         return file().globalColours;
     if (coloursFrame_ != index) {
+        const GifFrameInfo info = frame(index);
         coloursOfFrame_ =
             gifColourTable(bytesOf(keptBytes()), info.localColoursOffset, std::size_t(info.localColourCount));
         coloursFrame_ = index;

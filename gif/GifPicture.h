@@ -5,11 +5,9 @@
 
 #include <QByteArray>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // Threads: each object of the codec (a picture, a composer, a contents cache together with the
@@ -55,7 +53,15 @@ public:
     }
     // The frame's colour indices inside framePixelArea(index), row by row; decoded on first use.
     // Valid until pixels of another frame are asked for, which may drop the oldest kept ones.
-    const std::vector<std::uint8_t>& framePixels(int index) const;
+    const GifIndices& framePixels(int index) const;
+    // Whether the frames a composer draws are kept once decoded: only where all of them fit the
+    // budget together, which spares the second loop of an animation its decoding. Where they do
+    // not, keeping the latest ones would spare nothing, since a loop asks for the oldest next;
+    // such frames are drawn straight from their data (decodeFrameRows), with no memory of their own.
+    bool keepsDrawnFrames() const { return keepsDrawnFrames_; }
+    // Decodes the frame's pixels inside area ∩ framePixelArea(index) into sink, without keeping
+    // them (decodeFrameRows); counted in framesDecoded.
+    void decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const;
     // frame(index).visible inside the decode area: where framePixels lie on the logical screen.
     GifRect framePixelArea(int index) const { return frame(index).visible.intersected(decodeArea_); }
     bool isFrameDecoded(int index) const;
@@ -85,7 +91,7 @@ public:
     static constexpr std::size_t kKeptFrameCost = 64;
     std::size_t decodedBytes() const { return decodedBytes_; }
     // What the budget counts: the kept frames' pixels and kKeptFrameCost for each.
-    std::size_t decodedCost() const { return decodedBytes_ + decodedOrder_.size() * kKeptFrameCost; }
+    std::size_t decodedCost() const { return decodedBytes_ + kept_.size() * kKeptFrameCost; }
     std::size_t decodedBudget() const { return budget_; }
     // A smaller budget, for tests and the fuzzer to reach the dropping of kept frames.
     void setDecodedBudget(std::size_t bytes);
@@ -119,20 +125,32 @@ public:
     const std::shared_ptr<const Contents>& contents() const { return contents_; }
 
 private:
-    const GifFile& file() const;
+    // Inline: every question about the frames goes through it.
+    const GifFile& file() const { return contents_ ? contents_->file : emptyFile(); }
+    static const GifFile& emptyFile();
     void discard();
     void dropDecoded();
     void dropOldestBeyondBudget(int keep) const;
 
     std::shared_ptr<const Contents> contents_;
-    mutable std::unordered_map<int, std::vector<std::uint8_t>> pixels_; // the kept decoded frames
-    mutable std::deque<int> decodedOrder_;                              // the oldest decoded first
+    void updateKeeping();
+
+    // The kept decoded frames by index, each with when it was decoded: one list, which a picture
+    // makes only once it decodes and which costs no allocation a frame beyond its pixels.
+    struct KeptFrame {
+        int index = 0;
+        std::uint64_t order = 0;
+        GifIndices pixels;
+    };
+    std::vector<KeptFrame>::iterator keptAt(int index) const;
+    mutable std::vector<KeptFrame> kept_;
     mutable std::size_t decodedBytes_ = 0;
     std::size_t budget_ = kDecodedBudgetBytes;
     mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds
     mutable std::vector<QRgb> coloursOfFrame_;
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
+    bool keepsDrawnFrames_ = true;
     std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
     mutable std::uint64_t framesDecoded_ = 0;

@@ -9,20 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-
-GifRect GifRect::intersected(const GifRect& other) const {
-    const int l = std::max(left, other.left);
-    const int t = std::max(top, other.top);
-    const int r = std::min(right(), other.right());
-    const int b = std::min(bottom(), other.bottom());
-    if (r <= l || b <= t)
-        return {l, t, 0, 0};
-    return {l, t, r - l, b - t};
-}
-
-bool GifRect::contains(const GifRect& other) const {
-    return other.left >= left && other.top >= top && other.right() <= right() && other.bottom() <= bottom();
-}
+#include <new>
 
 int frameDelayMs(int delayCentiseconds) {
     return std::clamp(delayCentiseconds * 10, kMinFrameDelayMs, kMaxFrameDelayMs);
@@ -309,15 +296,17 @@ GifFile parseGif(std::span<const std::uint8_t> data) {
         }
     }
     // The room never written costs no memory, only address space; it is given back unless it is
-    // small, which spares copying the records of a picture that is nearly all frames.
-    if (file.frames.capacity() - file.frames.size() > file.frames.size() / 8)
+    // small, which spares copying the records of a picture that is nearly all frames, and of a
+    // small picture, whose few records a copy would cost more than the room.
+    constexpr std::size_t kKeptRoomRecords = 256;
+    if (file.frames.capacity() - file.frames.size() > std::max(kKeptRoomRecords, file.frames.size() / 8))
         file.frames.shrink_to_fit();
     return file;
 }
 
 namespace {
-// Where the row stored at position stored lies in the frame: in order, or as an interlaced image
-// stores them: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+// Where a frame's row lies among the rows as the file stores them: in order, or as an interlaced
+// image stores them: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
 class RowOrder {
 public:
     RowOrder(int height, bool interlaced)
@@ -338,23 +327,18 @@ public:
             return passEnd_[1] + row / 4;
         return passEnd_[2] + row / 2;
     }
-    int frameRow(int stored) const {
-        if (!interlaced_)
-            return stored;
-        if (stored < passEnd_[0])
-            return 8 * stored;
-        if (stored < passEnd_[1])
-            return 8 * (stored - passEnd_[0]) + 4;
-        if (stored < passEnd_[2])
-            return 4 * (stored - passEnd_[1]) + 2;
-        return 2 * (stored - passEnd_[2]) + 1;
-    }
+    // Where pass 0 … 3 of an interlaced frame starts among the stored rows.
+    int passStart(int pass) const { return pass == 0 ? 0 : passEnd_[pass - 1]; }
 
 private:
     bool interlaced_;
     int passEnd_[3] = {};
 };
 
+// A frame in order up to this size is decoded in the row buffer and copied to its place, which
+// costs less than making room for its last strings and giving it back; a larger one is decoded
+// in place.
+constexpr std::size_t kCopiedFrameBytes = 4 * 1024;
 // Rows decoded at a time when a frame is clipped or interlaced: enough to make the calls few.
 constexpr std::size_t kStripBytes = 64 * 1024;
 // Pixels outside the area in each row from which the rows are decoded one at a time, so that
@@ -388,143 +372,261 @@ std::size_t decodedSpan(const GifFrameInfo& frame, const GifRect& area) {
     return std::size_t(bounds.width) * std::size_t(lastStored + 1);
 }
 
-std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
-                                            const GifRect& area) {
+GifIndices::GifIndices(std::size_t size)
+    : size_(size) {
+    if (size == 0)
+        return;
+    data_ = static_cast<std::uint8_t*>(std::malloc(size));
+    if (!data_)
+        throw std::bad_alloc();
+}
+
+void GifIndices::shrink(std::size_t size) {
+    if (size >= size_)
+        return;
+    if (size == 0) {
+        std::free(std::exchange(data_, nullptr));
+    } else if (void* smaller = std::realloc(data_, size)) {
+        // Mostly in place: the allocator splits the block.
+        data_ = static_cast<std::uint8_t*>(smaller);
+    }
+    size_ = size;
+}
+
+namespace {
+// The kept part of a frame's rows, passed as the file stores them: one pass for a frame in order,
+// four for an interlaced one. Rows go into the thread's row buffer, a strip of them at a time;
+// what a string wrote past the rows asked for stays there for the next.
+class RowCursor {
+public:
+    RowCursor(std::span<const std::uint8_t> data, const GifFrameInfo& frame, const GifRect& kept,
+              GifRowSink& sink)
+        : decoder_(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize)
+        , sink_(sink)
+        , rows_(rowBuffer())
+        , width_(std::size_t(frame.bounds.width))
+        , before_(std::size_t(kept.left - frame.bounds.left))
+        , keptWidth_(std::size_t(kept.width))
+        // Rows of which most lies outside the area are decoded only up to the area's right edge,
+        // one at a time, and the rest of each passed: a few calls a row cost less than that many
+        // pixels. A frame is at most 65535 pixels wide, so one row always fits the strip.
+        , stripRows_(width_ - keptWidth_ >= kNarrowRowSkip ? 1
+                                                           : std::max<std::size_t>(1, kStripBytes / width_)) {
+        static_assert(kStripBytes >= std::numeric_limits<std::uint16_t>::max());
+    }
+
+    // Decodes the stored rows up to stored at once where they fit the buffer: a small frame then
+    // costs one run of the decoder, not one a pass, and no rows are moved.
+    void readAhead(std::size_t stored) {
+        if (stored * width_ > kStripBytes)
+            return;
+        have_ = decoder_.decode(rows_, 0, stored * width_, kRowBufferBytes).written;
+        ahead_ = true;
+    }
+
+    // Passes the stored rows up to stored; false where the data ends first.
+    bool passTo(std::size_t stored) {
+        if (ahead_) {
+            at_ = stored;
+            return true;
+        }
+        const std::size_t bytes = (stored - at_) * width_;
+        at_ = stored;
+        if (have_ >= bytes) {
+            std::memmove(rows_, rows_ + bytes, have_ - bytes);
+            have_ -= bytes;
+            return true;
+        }
+        const std::size_t wanted = bytes - have_;
+        have_ = 0;
+        return decoder_.skip(wanted) == wanted;
+    }
+
+    // Hands the count stored rows from the cursor on to the sink, as rows row, row + step, …;
+    // false where the data ends first, the rows it does not reach handed as zero rows.
+    bool take(int row, int step, std::size_t count) {
+        if (ahead_) {
+            const std::size_t start = at_ * width_;
+            if (have_ >= start + (count - 1) * width_ + before_ + keptWidth_) {
+                sink_.rows(row, step, int(count), rows_ + start + before_, width_);
+                at_ += count;
+                return true;
+            }
+            return end(row, step, count, start);
+        }
+        while (count > 0) {
+            const std::size_t strip = std::min(count, stripRows_);
+            // The bytes up to the kept part's end in the strip's last row.
+            const std::size_t need = (strip - 1) * width_ + before_ + keptWidth_;
+            have_ = decoder_.decode(rows_, have_, std::max(have_, need), kRowBufferBytes).written;
+            if (have_ < need)
+                return end(row, step, count, 0);
+            sink_.rows(row, step, int(strip), rows_ + before_, width_);
+            row += int(strip) * step;
+            count -= strip;
+            if (!passTo(at_ + strip))
+                return zero(row, step, count);
+        }
+        return true;
+    }
+
+private:
+    // The data ended within the next count rows, which start at start in the buffer: those whose
+    // kept part is whole, then the one cut short with the rest of its kept part at index 0, then
+    // the others as zero rows.
+    bool end(int row, int step, std::size_t count, std::size_t start) {
+        const std::size_t there = have_ > start ? have_ - start : 0;
+        std::size_t whole = there >= before_ + keptWidth_ ? (there - before_ - keptWidth_) / width_ + 1 : 0;
+        if (whole > 0)
+            sink_.rows(row, step, int(whole), rows_ + start + before_, width_);
+        const std::size_t cutFrom = start + whole * width_ + before_;
+        if (have_ > cutFrom) {
+            std::memset(rows_ + have_, 0, cutFrom + keptWidth_ - have_);
+            sink_.rows(row + int(whole) * step, step, 1, rows_ + cutFrom, width_);
+            ++whole;
+        }
+        return zero(row + int(whole) * step, step, count - whole);
+    }
+    bool zero(int row, int step, std::size_t count) {
+        if (count > 0)
+            sink_.zeroRows(row, step, int(count));
+        return false;
+    }
+
+    LzwDecoder decoder_;
+    GifRowSink& sink_;
+    std::uint8_t* rows_;
+    std::size_t width_;
+    std::size_t before_; // pixels of each row left of the kept part
+    std::size_t keptWidth_;
+    std::size_t stripRows_; // rows decoded at a time
+    std::size_t at_ = 0;    // the stored row at the start of the buffer (read ahead: the next one)
+    std::size_t have_ = 0;  // the pixels in the buffer from there on
+    bool ahead_ = false;    // all rows needed are in the buffer
+};
+
+// Kept rows straight into a frame's indices.
+class IndexSink final : public GifRowSink {
+public:
+    IndexSink(std::uint8_t* out, std::size_t width)
+        : out_(out)
+        , width_(width) {}
+
+    void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
+        if (step == 1 && stride == width_) {
+            std::memcpy(at(row), indices, std::size_t(count) * width_);
+            return;
+        }
+        for (int n = 0; n < count; ++n, row += step, indices += stride)
+            std::memcpy(at(row), indices, width_);
+    }
+    void zeroRows(int row, int step, int count) override {
+        if (step == 1) {
+            std::memset(at(row), 0, std::size_t(count) * width_);
+            return;
+        }
+        for (int n = 0; n < count; ++n, row += step)
+            std::memset(at(row), 0, width_);
+    }
+
+private:
+    std::uint8_t* at(int row) const { return out_ + std::size_t(row) * width_; }
+    std::uint8_t* out_;
+    std::size_t width_;
+};
+} // namespace
+
+void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& frame, const GifRect& area,
+                     GifRowSink& sink) {
+    const GifRect kept = frame.visible.intersected(area);
+    if (kept.isEmpty())
+        return;
+    const GifRect& bounds = frame.bounds;
+    const int height = bounds.height;
+    const int firstRow = kept.top - bounds.top;
+    const int endRow = kept.bottom() - bounds.top;
+    // The passes: where each starts among the stored rows, its first row in the frame and its step.
+    struct Pass {
+        int stored;
+        int first;
+        int step;
+    };
+    const RowOrder order(height, frame.interlaced);
+    Pass passes[4] = {{0, 0, 1}};
+    int passCount = 1;
+    if (frame.interlaced) {
+        passes[0] = {order.passStart(0), 0, 8};
+        passes[1] = {order.passStart(1), 4, 8};
+        passes[2] = {order.passStart(2), 2, 4};
+        passes[3] = {order.passStart(3), 1, 2};
+        passCount = 4;
+    }
+    // The pass's rows inside the kept part: from the first at or below firstRow to the last
+    // above endRow.
+    int from[4] = {};
+    int to[4] = {};
+    std::size_t storedNeeded = 0;
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[p];
+        const int passRows = (p + 1 < passCount ? passes[p + 1].stored : height) - pass.stored;
+        const auto rowsAbove = [&](int row) {
+            return row <= pass.first ? 0 : std::min(passRows, (row - pass.first + pass.step - 1) / pass.step);
+        };
+        from[p] = rowsAbove(firstRow);
+        to[p] = rowsAbove(endRow);
+        if (from[p] < to[p])
+            storedNeeded = std::max(storedNeeded, std::size_t(pass.stored + to[p]));
+    }
+    RowCursor cursor(data, frame, kept, sink);
+    cursor.readAhead(storedNeeded);
+    bool reading = true;
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[p];
+        if (from[p] >= to[p])
+            continue;
+        const int row = pass.first + from[p] * pass.step - firstRow;
+        if (reading && !cursor.passTo(std::size_t(pass.stored + from[p])))
+            reading = false;
+        if (!reading) {
+            // The data ended in an earlier pass.
+            sink.zeroRows(row, pass.step, to[p] - from[p]);
+            continue;
+        }
+        reading = cursor.take(row, pass.step, std::size_t(to[p] - from[p]));
+    }
+}
+
+GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
+                             const GifRect& area) {
     const GifRect kept = frame.visible.intersected(area);
     if (kept.isEmpty())
         return {};
     const GifRect& bounds = frame.bounds;
-    LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
-    const std::size_t width = std::size_t(bounds.width);
-
-    // Whole rows from the frame's top, in order: decoded straight into the pixels, with room for
-    // a whole string past the end, so that the decoder never tests the room left. Decoding ends
-    // with the last kept row; pixels the data does not give stay at index 0.
+    // Whole rows from the frame's top, in order: decoded in place, with room for a whole string
+    // past the end, so that the decoder never tests the room left; the room is given back.
+    // Decoding ends with the last kept row; pixels the data does not give are set to index 0.
     if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
         kept.top == bounds.top) {
         const std::size_t want = kept.area();
-        constexpr std::size_t kSlack = LzwDecoder::kSlack;
-        if (want < kStripBytes) {
-            // A small frame goes through the row buffer, so that neither its slack nor its pixels
-            // are cleared first: only what the data does not give is set to 0.
-            std::uint8_t* const scratch = rowBuffer();
-            const std::size_t written = decoder.decode(scratch, 0, want, kRowBufferBytes).written;
-            if (written < want)
-                std::memset(scratch + written, 0, want - written);
-            return std::vector<std::uint8_t>(scratch, scratch + want);
+        LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
+        if (want <= kCopiedFrameBytes) {
+            GifIndices pixels(want);
+            std::uint8_t* const rows = rowBuffer();
+            const std::size_t written =
+                std::min(want, decoder.decode(rows, 0, want, kRowBufferBytes).written);
+            std::memcpy(pixels.data(), rows, written);
+            std::memset(pixels.data() + written, 0, want - written);
+            return pixels;
         }
-        // A large frame is decoded in place up to a string's room from its end, and the rest
-        // through the row buffer: the frame is allocated at its size, so that a kept frame holds
-        // no slack, and no slack is cleared.
-        static_assert(kStripBytes > kSlack && kRowBufferBytes - kSlack >= kSlack);
-        std::vector<std::uint8_t> pixels(want);
-        const LzwResult most = decoder.decode(pixels.data(), 0, want - kSlack, want);
-        if (most.status == LzwStatus::Ok && most.written < want) {
-            std::uint8_t* const rest = rowBuffer();
-            const std::size_t wanted = want - most.written;
-            const std::size_t written = decoder.decode(rest, 0, wanted, kRowBufferBytes).written;
-            std::memcpy(pixels.data() + most.written, rest, std::min(written, wanted));
-        }
+        GifIndices pixels(want + LzwDecoder::kSlack);
+        const std::size_t written = decoder.decode(pixels.data(), 0, want, pixels.size()).written;
+        if (written < want)
+            std::memset(pixels.data() + written, 0, want - written);
+        pixels.shrink(want);
         return pixels;
     }
-
-    // Otherwise a strip of whole rows at a time, in the order the file stores them; the kept part
-    // of each kept row is copied to its place. A string that runs past the strip's end is carried
-    // over to the next strip.
-    std::vector<std::uint8_t> pixels(kept.area(), 0);
-    // A frame is at most 65535 pixels wide, so one row always fits the strip.
-    const std::size_t strip = width * std::max<std::size_t>(1, kStripBytes / width);
-    static_assert(kStripBytes >= std::numeric_limits<std::uint16_t>::max());
-    std::uint8_t* const rows = rowBuffer();
-    const RowOrder order(bounds.height, frame.interlaced);
-    const int firstRow = kept.top - bounds.top;
-    const int endRow = kept.bottom() - bounds.top;
-    const std::size_t before = std::size_t(kept.left - bounds.left);
-    const std::size_t keptWidth = std::size_t(kept.width);
-    int rowsLeft = kept.height;
-    int stored = 0;
-    std::size_t have = 0;
-    // Rows of which most lies outside the area are decoded only up to the area's right edge.
-    const bool narrow = width - keptWidth >= kNarrowRowSkip;
-    // A frame cut by neither the top nor the bottom keeps every row, whatever its order.
-    const bool allRowsKept = firstRow == 0 && endRow == bounds.height;
-    const auto isKept = [&](int storedRow) {
-        if (allRowsKept)
-            return true;
-        const int row = order.frameRow(storedRow);
-        return row >= firstRow && row < endRow;
-    };
-    while (true) {
-        // Rows outside the area are passed without being written: in an interlaced frame far
-        // taller than the area they are most of it, and the area's rows of the last pass lie
-        // behind them.
-        int passing = 0;
-        while (stored + passing < bounds.height && !isKept(stored + passing))
-            ++passing;
-        if (passing > 0) {
-            const std::size_t pass = std::size_t(passing) * width;
-            if (have >= pass) {
-                std::memmove(rows, rows + pass, have - pass);
-                have -= pass;
-            } else {
-                const std::size_t wanted = pass - have;
-                have = 0;
-                if (decoder.skip(wanted) < wanted)
-                    return pixels;
-            }
-            stored += passing;
-        }
-        if (stored == bounds.height)
-            return pixels;
-        if (narrow) {
-            // A kept row of which little is kept: its pixels up to the kept part's end are
-            // decoded, the rest of it passed.
-            const std::size_t need = before + keptWidth;
-            const LzwResult result = decoder.decode(rows, have, std::max(have, need), kRowBufferBytes);
-            have = result.written;
-            if (have > before)
-                std::memcpy(pixels.data() + std::size_t(order.frameRow(stored) - firstRow) * keptWidth,
-                            rows + before, std::min(keptWidth, have - before));
-            if (--rowsLeft == 0)
-                return pixels;
-            ++stored;
-            if (have >= width) {
-                std::memmove(rows, rows + width, have - width);
-                have -= width;
-            } else {
-                const std::size_t rest = width - have;
-                have = 0;
-                if (decoder.skip(rest) < rest)
-                    return pixels;
-            }
-            continue;
-        }
-        // Then the kept rows that follow, a strip at a time.
-        int keeping = 0;
-        while (stored + keeping < bounds.height && isKept(stored + keeping) &&
-               std::size_t(keeping) * width < strip)
-            ++keeping;
-        const std::size_t want = std::max(have, std::min(strip, std::size_t(keeping) * width));
-        const LzwResult result = decoder.decode(rows, have, want, kRowBufferBytes);
-        have = result.written;
-        std::size_t at = 0;
-        // Whole rows, and at the end of the data the last one in part.
-        for (; at < have && stored < bounds.height; at += width, ++stored) {
-            const std::size_t available = std::min(width, have - at);
-            if (available < width && result.status == LzwStatus::Ok)
-                break;
-            const int row = order.frameRow(stored);
-            if (row < firstRow || row >= endRow)
-                continue;
-            if (available > before)
-                std::memcpy(pixels.data() + std::size_t(row - firstRow) * keptWidth, rows + at + before,
-                            std::min(keptWidth, available - before));
-            if (--rowsLeft == 0)
-                return pixels;
-        }
-        if (result.status != LzwStatus::Ok || stored == bounds.height)
-            return pixels;
-        std::memmove(rows, rows + at, have - at);
-        have -= at;
-    }
+    GifIndices pixels(kept.area());
+    IndexSink sink(pixels.data(), std::size_t(kept.width));
+    decodeFrameRows(data, frame, area, sink);
+    return pixels;
 }

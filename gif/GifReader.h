@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QRgb>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // A rectangle on a picture's logical screen; right and bottom are one past the last pixel.
@@ -19,8 +22,21 @@ struct GifRect {
     int bottom() const { return top + height; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
     std::size_t area() const { return isEmpty() ? 0 : std::size_t(width) * std::size_t(height); }
-    GifRect intersected(const GifRect& other) const;
-    bool contains(const GifRect& other) const;
+    // Inline: the composer and the reader ask several times a frame, and for a tiny frame the
+    // calls were a measurable part of its cost.
+    GifRect intersected(const GifRect& other) const {
+        const int l = left > other.left ? left : other.left;
+        const int t = top > other.top ? top : other.top;
+        const int r = right() < other.right() ? right() : other.right();
+        const int b = bottom() < other.bottom() ? bottom() : other.bottom();
+        if (r <= l || b <= t)
+            return {l, t, 0, 0};
+        return {l, t, r - l, b - t};
+    }
+    bool contains(const GifRect& other) const {
+        return other.left >= left && other.top >= top && other.right() <= right() &&
+               other.bottom() <= bottom();
+    }
     friend bool operator==(const GifRect&, const GifRect&) = default;
 };
 
@@ -95,11 +111,77 @@ std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t
 // for data of 4 GB or more, whose offsets the frame records cannot hold.
 GifFile parseGif(std::span<const std::uint8_t> data);
 
+// A frame's colour indices as a picture keeps them. Not cleared when made, since the reader
+// writes every byte before anyone reads it, and a frame decoded in place with room for its last
+// strings gives that room back without a copy (shrink).
+class GifIndices {
+public:
+    GifIndices() = default;
+    explicit GifIndices(std::size_t size);
+    GifIndices(GifIndices&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr))
+        , size_(std::exchange(other.size_, 0)) {}
+    GifIndices& operator=(GifIndices&& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    GifIndices(const GifIndices&) = delete;
+    GifIndices& operator=(const GifIndices&) = delete;
+    ~GifIndices() { std::free(data_); }
+
+    std::uint8_t* data() { return data_; }
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const std::uint8_t* begin() const { return data_; }
+    const std::uint8_t* end() const { return data_ + size_; }
+    std::uint8_t operator[](std::size_t at) const { return data_[at]; }
+    std::uint8_t front() const { return data_[0]; }
+    std::uint8_t back() const { return data_[size_ - 1]; }
+    // Keeps the first size bytes and gives the rest back.
+    void shrink(std::size_t size);
+
+    // A plain copy, for comparisons.
+    operator std::vector<std::uint8_t>() const { return {begin(), end()}; }
+    friend bool operator==(const GifIndices& a, const GifIndices& b) {
+        return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const GifIndices& a, const std::vector<std::uint8_t>& b) {
+        return a.size_ == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // The frame's colour indices inside frame.visible ∩ area, row by row; pixels that cannot be
 // decoded take index 0. The rest of the frame is skipped, and decoding ends with the last row
 // inside the area, so the work and memory follow the area, not the frame.
-std::vector<std::uint8_t> decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
-                                            const GifRect& area);
+GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
+                             const GifRect& area);
+
+// Where decodeFrameRows hands a frame's rows, each once, in the order the file stores them.
+class GifRowSink {
+public:
+    // count rows of the kept part (frame.visible ∩ area), each its width in pixels: the first
+    // at row `row` of the kept part (0 is its top), each next one `step` rows further down, and
+    // in indices each `stride` bytes after the one before.
+    virtual void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) = 0;
+    // Rows as above that the data does not reach: every pixel index 0.
+    virtual void zeroRows(int row, int step, int count) = 0;
+
+protected:
+    ~GifRowSink() = default;
+};
+
+// Decodes the frame's pixels inside frame.visible ∩ area through a small buffer of rows and
+// hands them to sink, with interlace and clipping as a cursor over the rows: the next row by its
+// pass's step, the part outside the area cut, the rows outside it passed without being written.
+// Gives the same indices as decodeFramePixels, with no memory of the frame's size.
+void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& frame, const GifRect& area,
+                     GifRowSink& sink);
 // How many pixels decodeFramePixels runs through for area: the frame's rows in the order the file
 // stores them, up to the last one inside the area (interlaced, that is mostly in the last pass).
 // What a frame costs to decode at most, whatever part of it is kept: the rows outside the area

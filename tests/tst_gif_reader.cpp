@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Exceptions.h"
 #include "GIFImage.h"
+#include "GifCompose.h"
 #include "GifLzw.h"
 #include "GifReader.h"
 #include "support/GifFixtures.h"
@@ -17,6 +18,8 @@
 #include <cstring>
 
 using namespace gif_fixtures;
+
+Q_DECLARE_METATYPE(GifRect)
 
 namespace {
 // A 4 × 3 picture with a global table of four colours and one frame of distinct pixels:
@@ -75,6 +78,8 @@ private slots:
     void areaOfAFrameIsItsPartOfTheWhole();
     void cutFrameKeepsNothingOfTheFrameBefore_data();
     void cutFrameKeepsNothingOfTheFrameBefore();
+    void framesBeyondTheBudgetAreDrawnStraight_data();
+    void framesBeyondTheBudgetAreDrawnStraight();
 };
 
 void GifReaderTest::errors_data() {
@@ -684,6 +689,74 @@ void GifReaderTest::cutFrameKeepsNothingOfTheFrameBefore() {
     QCOMPARE(cut.back(), std::uint8_t(0));
     for (const std::uint8_t pixel : cut)
         QVERIFY2(pixel < 2, qPrintable(QStringLiteral("index %1").arg(pixel)));
+}
+
+void GifReaderTest::framesBeyondTheBudgetAreDrawnStraight_data() {
+    // A picture whose frames do not all fit its budget keeps none but the first, decoded at
+    // load: the others go from their data straight into the canvas, through a cursor over their
+    // rows. What it draws must be what a picture that keeps every frame draws.
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<GifRect>("bounds"); // of the second frame
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<int>("cut"); // bytes cut off the file's end, inside the second frame's data
+    QTest::addColumn<GifRect>("area");
+    const GifRect screen{0, 0, 60, 50};
+    QTest::addRow("in order") << 60 << screen << false << -1 << 0 << screen;
+    QTest::addRow("interlaced") << 60 << screen << true << -1 << 0 << screen;
+    QTest::addRow("past the screen's edges") << 60 << GifRect{30, 20, 60, 50} << false << -1 << 0 << screen;
+    QTest::addRow("interlaced, past the edges") << 60 << GifRect{30, 20, 60, 50} << true << -1 << 0 << screen;
+    QTest::addRow("interlaced, cut short") << 60 << screen << true << -1 << 60 << screen;
+    QTest::addRow("in order, cut short") << 60 << screen << false << -1 << 60 << screen;
+    QTest::addRow("transparent index 0, cut short")
+        << 60 << GifRect{5, 5, 40, 40} << false << 0 << 40 << screen;
+    QTest::addRow("transparent, interlaced") << 60 << GifRect{5, 5, 40, 40} << true << 2 << 0 << screen;
+    QTest::addRow("a part of the screen") << 60 << screen << false << -1 << 0 << GifRect{10, 10, 20, 15};
+    QTest::addRow("interlaced, a part") << 60 << screen << true << -1 << 0 << GifRect{10, 13, 20, 15};
+    QTest::addRow("a narrow part of wide rows")
+        << 1400 << GifRect{0, 0, 1400, 50} << false << -1 << 0 << GifRect{700, 3, 20, 40};
+    QTest::addRow("a narrow part of wide rows, interlaced, cut short")
+        << 1400 << GifRect{0, 0, 1400, 50} << true << -1 << 200 << GifRect{700, 3, 20, 40};
+}
+
+void GifReaderTest::framesBeyondTheBudgetAreDrawnStraight() {
+    QFETCH(int, screenWidth);
+    QFETCH(GifRect, bounds);
+    QFETCH(bool, interlaced);
+    QFETCH(int, transparent);
+    QFETCH(int, cut);
+    QFETCH(GifRect, area);
+    const int screenHeight = 50;
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < bounds.height; ++y)
+        for (int x = 0; x < bounds.width; ++x)
+            pixels.push_back(std::uint8_t((x / 3 + y * 5 + x * y) % 4));
+    GifWriterFrame second = frameOf(bounds.left, bounds.top, bounds.width, bounds.height, pixels);
+    second.interlaced = interlaced;
+    second.transparentIndex = transparent;
+    QByteArray gif = writeGif(
+        pictureOf(screenWidth, screenHeight, {solidFrame(0, 0, screenWidth, screenHeight, 1), second}));
+    gif.chop(1 + cut); // the trailer, then the data's end
+
+    GifPicture kept;
+    kept.load(gif);
+    GifPicture straight;
+    straight.setDecodedBudget(1);
+    straight.load(gif);
+    QVERIFY(kept.keepsDrawnFrames());
+    QVERIFY(!straight.keepsDrawnFrames());
+    GifComposer keptComposer;
+    GifComposer straightComposer;
+    for (int index = 0; index < 2; ++index) {
+        const GifCanvas& expected = keptComposer.compose(kept, index, area, kWhite);
+        const GifCanvas& drawn = straightComposer.compose(straight, index, area, kWhite);
+        QCOMPARE(drawn.area, expected.area);
+        QVERIFY2(drawn.pixels == expected.pixels, qPrintable(QStringLiteral("frame %1").arg(index)));
+    }
+    // Only the first frame, decoded at load, is kept; the other costs no memory of its own.
+    QVERIFY(!straight.isFrameDecoded(1));
+    QCOMPARE(straight.decodedBytes(), std::size_t(screenWidth * screenHeight));
+    QCOMPARE(straight.framesDecoded(), std::uint64_t(2));
 }
 
 QTEST_MAIN(GifReaderTest)

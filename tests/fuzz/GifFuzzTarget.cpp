@@ -2,8 +2,9 @@
 // The GIF reader and the composition over any bytes: a load either works or raises one of the
 // reader's messages, and composing its frames in any order gives what composing them afresh gives.
 // The same bytes also go through a picture file on disk, and through a picture whose decoded-frame
-// budget is so small that frames are dropped and decoded again in turn; and a part of each of the
-// first frames decodes to what the whole frame has there.
+// budget is so small that frames are dropped and decoded again in turn, and through one that keeps
+// no frame it draws; and a part of each of the first frames decodes to what the whole frame has
+// there.
 // Built with libFuzzer by tools/fuzz.sh, and with a replaying main as the test gif_fuzz_regressions.
 // GIF_FUZZ_FAST=1 in the environment takes fewer composition steps, for many more small inputs.
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #ifdef Q_OS_UNIX
@@ -129,6 +131,30 @@ void decodeWithinATinyBudget(const QByteArray& bytes, const GifPicture& whole, G
         }
 }
 
+// A picture that keeps no frame but the first draws the others straight from their data: the
+// same compositions as a picture that keeps every frame it decodes.
+void drawnStraightAsKept(const QByteArray& bytes, const GifPicture& image, const GifRect& area) {
+    GifPicture kept;
+    kept.decodeAreaFor = image.decodeAreaFor;
+    kept.setDecodedBudget(SIZE_MAX);
+    kept.load(bytes);
+    GifPicture straight;
+    straight.decodeAreaFor = image.decodeAreaFor;
+    straight.setDecodedBudget(0);
+    straight.load(bytes);
+    if (!kept.keepsDrawnFrames() || straight.keepsDrawnFrames())
+        fail("a picture keeps its frames against its budget");
+    const int frames = std::min(image.frameCount(), fastMode() ? kFastComparedFrames : kComparedFrames);
+    for (int index = 0; index < frames; ++index) {
+        GifCanvas fromKept;
+        composeFrame(kept, index, area, kWindow, fromKept);
+        GifCanvas fromData;
+        composeFrame(straight, index, area, kWindow, fromData);
+        if (fromKept.area != fromData.area || fromKept.pixels != fromData.pixels)
+            fail("a frame drawn straight from its data differs from the kept one");
+    }
+}
+
 // The bytes through a picture file: read back whole, and refused once the limit is below them.
 // The file stays open for writing and is rewritten in place; in shared memory where there is
 // some, since truncating and closing a file on disk at every input writes it out.
@@ -202,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The budget: from a few bytes to a few frames of the data's choosing.
     decodeWithinATinyBudget(bytes, image, cache, 1 + std::size_t(data[0] ^ data[size - 1]) * 8);
     composeAll(image, {0, 0, cell, cell});
+    drawnStraightAsKept(bytes, image, {0, 0, cell, cell});
     // A view that moved: a part in the middle of the screen, of a size the data chooses.
     const int side = 1 + data[size - 1] % 64;
     const GifRect middle{image.width() / 2, image.height() / 2, side, side};
