@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GifCompose.h"
+#include "GifFormat.h"
 #include "support/GifFixtures.h"
 
 #include <QRandomGenerator>
@@ -29,6 +30,30 @@ GifCanvas composed(const GifPicture& image, int index) {
     GifCanvas canvas;
     composeFrame(image, index, {0, 0, image.width(), image.height()}, kWindow, canvas);
     return canvas;
+}
+
+// How many frames a view must decode anew to show frame to after frame from (-1: nothing yet),
+// where only the frame asked for last stays decoded (a budget of 0), which is frame decoded:
+// none for the frame shown again; for the next or a later one, that frame and the frames
+// between that leave their pixels (disposal 0 or 1: under 2 and 3 what lay beneath shows
+// again); for an earlier one, those of all the frames from the first. More than that is a
+// composition started over where the shown frame could serve.
+int framesToDecode(const GifPicture& image, int from, int to, int decoded) {
+    if (to == from)
+        return 0;
+    int count = 0;
+    auto ask = [&](int index) {
+        if (index != decoded)
+            ++count;
+        decoded = index;
+    };
+    for (int between = from >= 0 && to > from ? from + 1 : 0; between < to; ++between)
+        if (const int disposal = image.frameDisposal(between);
+            disposal != gif_format::kDisposalRestoreBackground &&
+            disposal != gif_format::kDisposalRestorePrevious)
+            ask(between);
+    ask(to);
+    return count;
 }
 } // namespace
 
@@ -230,20 +255,36 @@ void GifComposeTest::growingDecodeAreaDecodesTheFramesAgain() {
 }
 
 void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
-    // The kept frame may be drawn on only by the frame right after it, and not after disposal 3.
-    const GifPicture image = load(pictureOf(
-        2, 1, {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1, 0, 3), solidFrame(1, 0, 1, 1, 2, 0, 2)}));
+    // The shown frame may be drawn on only by the frame right after it, and not after disposal 3,
+    // which gives back what lay beneath; where it may, only the new frame is decoded.
+    // Frame 0 red over the 2 × 1 screen; 1 green at x 0, disposal 3; 2 blue at x 1, disposal 2;
+    // 3 green at x 1.
+    GifPicture image = load(pictureOf(2, 1,
+                                      {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1, 0, 3),
+                                       solidFrame(1, 0, 1, 1, 2, 0, 2), solidFrame(1, 0, 1, 1, 1)}));
+    image.setDecodedBudget(0); // only the frame asked for last stays decoded
     GifComposer composer;
     const GifRect screen{0, 0, 2, 1};
-    composer.compose(image, 0, screen, kWindow);
-    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
-    composer.compose(image, 1, screen, kWindow);
-    QVERIFY((composer.lastHow() == GifComposer::How::OnKept));
-    QCOMPARE(row(composer.compose(image, 2, screen, kWindow), 0), (std::vector<QRgb>{kRed, kBlue}));
-    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
-    // Back to frame 0 after the last one: afresh.
-    QCOMPARE(row(composer.compose(image, 0, screen, kWindow), 0), (std::vector<QRgb>{kRed, kRed}));
-    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
+    struct Step {
+        int frame;
+        std::vector<QRgb> pixels;
+        std::uint64_t decoded; // frames decoded anew for the step
+    };
+    const std::vector<Step> steps = {
+        {0, {kRed, kRed}, 0},   // decoded at load
+        {1, {kGreen, kRed}, 1}, //
+        {2, {kRed, kBlue}, 1},  // on what lay beneath frame 1, not afresh from frame 0
+        {2, {kRed, kBlue}, 0},  // shown again
+        {3, {kRed, kGreen}, 1}, // on frame 2 after its disposal, not afresh
+        {0, {kRed, kRed}, 1},   // back: afresh
+        {2, {kRed, kBlue}, 1},  // ahead over a disposal 3 frame, which needs no decoding
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = image.framesDecoded();
+        const GifCanvas& canvas = composer.compose(image, step.frame, screen, kWindow);
+        QCOMPARE(row(canvas, 0), step.pixels);
+        QCOMPARE(image.framesDecoded() - before, step.decoded);
+    }
     // A new picture in the same image is never drawn over the old one's frames.
     GifPicture other = load(pictureOf(2, 1, {solidFrame(0, 0, 2, 1, 3), solidFrame(0, 0, 1, 1, 1)}));
     QCOMPARE(row(composer.compose(other, 1, screen, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
@@ -252,7 +293,7 @@ void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
 void GifComposeTest::composerGivesTheFreshPixels_data() {
     // However a composer reaches a frame (on the kept one, restoring what lay beneath a disposal
     // 3 frame, laying the frames between, or afresh), it must give what composing that frame
-    // afresh gives, and say which way it took.
+    // afresh gives, and decode no frame that the way from the shown one does not need.
     QTest::addColumn<QByteArray>("gif");
     QTest::addColumn<QList<QList<int>>>("walks"); // each walk through the frames with a new composer
     QTest::addColumn<int>("compareEvery");        // steps; comparing all 5000 would be quadratic
@@ -313,27 +354,27 @@ void GifComposeTest::composerGivesTheFreshPixels() {
     QFETCH(int, compareEvery);
     GifPicture image;
     image.load(gif);
+    image.setDecodedBudget(0); // so that every frame needed again is decoded again, and counted
+    GifPicture reference;      // composed afresh, with the budget as it is
+    reference.load(gif);
     const GifRect screen{0, 0, image.width(), image.height()};
+    int decoded = 0; // the frame asked for last, decoded at load
     for (const QList<int>& walk : walks) {
         GifComposer composer;
-        int kept = -1;
+        int shown = -1;
         for (qsizetype step = 0; step < walk.size(); ++step) {
             const int index = walk[step];
+            const std::uint64_t before = image.framesDecoded();
             const GifCanvas& stepped = composer.compose(image, index, screen, kWindow);
-            using How = GifComposer::How;
-            const How expected = kept < 0 || index < kept          ? How::Afresh
-                                 : index == kept                   ? How::Kept
-                                 : index > kept + 1                ? How::SteppedAhead
-                                 : image.frame(kept).disposal == 3 ? How::Restored
-                                                                   : How::OnKept;
-            QCOMPARE(composer.lastHow(), expected);
+            QCOMPARE(int(image.framesDecoded() - before), framesToDecode(image, shown, index, decoded));
             if (step % compareEvery == 0 || step == walk.size() - 1)
-                QCOMPARE(stepped.pixels, composed(image, index).pixels);
-            kept = index;
+                QCOMPARE(stepped.pixels, composed(reference, index).pixels);
+            shown = index;
+            decoded = index;
         }
     }
     // Kept decoded frames stay within the budget.
-    QVERIFY(image.decodedBytes() <= GifPicture::kDecodedBudgetBytes);
+    QVERIFY(reference.decodedBytes() <= GifPicture::kDecodedBudgetBytes);
 }
 
 void GifComposeTest::boundedWorkReachesTheSameFrames_data() {
@@ -394,10 +435,12 @@ void GifComposeTest::boundedWorkReachesTheSameFrames() {
         QCOMPARE(made, calls);
     else
         QVERIFY(made > 1);
-    // Going on from there is the next frame drawn on it.
-    composer.composeToward(image, to + 1, screen, kWindow, 1);
-    QVERIFY(composer.lastHow() != GifComposer::How::Afresh);
+    // Going on from there is the next frame drawn on it: that frame alone is decoded.
+    const std::uint64_t decodedBefore = image.framesDecoded();
+    const GifCanvas& next = composer.composeToward(image, to + 1, screen, kWindow, 1);
+    QCOMPARE(image.framesDecoded() - decodedBefore, std::uint64_t(1));
     QCOMPARE(composer.keptFrame(), to + 1);
+    QCOMPARE(next.pixels, composed(image, to + 1).pixels);
 }
 
 void GifComposeTest::indicesOutsideTheTableDrawBlackAfterAnyPicture() {
