@@ -32,28 +32,35 @@ GifCanvas composed(const GifPicture& image, int index) {
     return canvas;
 }
 
-// How many frames a view must decode anew to show frame to after frame from (-1: nothing yet),
-// where only the frame asked for last stays decoded (a budget of 0), which is frame decoded:
-// none for the frame shown again; for the next or a later one, that frame and the frames
-// between that leave their pixels (disposal 0 or 1: under 2 and 3 what lay beneath shows
-// again); for an earlier one, those of all the frames from the first. More than that is a
-// composition started over where the shown frame could serve.
-int framesToDecode(const GifPicture& image, int from, int to, int decoded) {
+// How many frames a composer must decode to go from frame from (-1: nothing yet) to frame to in
+// a picture just loaded, which has decoded its first frame only: none for the frame shown again;
+// for the next or a later one, that frame and the frames between that leave their pixels
+// (disposal 0 or 1: under 2 and 3 what lay beneath shows again); for an earlier one, those of all
+// the frames from the first. More than that is a composition started over where the shown frame
+// could serve, or a frame decoded that the way does not need.
+int framesToDecode(const GifPicture& image, int from, int to) {
     if (to == from)
         return 0;
-    int count = 0;
-    auto ask = [&](int index) {
-        if (index != decoded)
-            ++count;
-        decoded = index;
-    };
+    int count = to == 0 ? 0 : 1;
     for (int between = from >= 0 && to > from ? from + 1 : 0; between < to; ++between)
         if (const int disposal = image.frameDisposal(between);
-            disposal != gif_format::kDisposalRestoreBackground &&
+            between > 0 && disposal != gif_format::kDisposalRestoreBackground &&
             disposal != gif_format::kDisposalRestorePrevious)
-            ask(between);
-    ask(to);
+            ++count;
     return count;
+}
+
+// Shows frame index with composer on a copy of image's file just loaded (continueWith, as a view
+// does with another picture of the same contents), so that only the frames the step needs are
+// decoded, whatever the picture kept before; gives the frames it decoded.
+int decodedForStep(GifComposer& composer, std::unique_ptr<GifPicture>& image, const QByteArray& gif,
+                   int index, const GifRect& area, const GifCanvas** canvas, std::size_t work = SIZE_MAX) {
+    image = std::make_unique<GifPicture>();
+    image->load(gif);
+    composer.continueWith(*image);
+    const std::uint64_t before = image->framesDecoded();
+    *canvas = &composer.composeToward(*image, index, area, kWindow, work);
+    return int(image->framesDecoded() - before);
 }
 } // namespace
 
@@ -257,37 +264,38 @@ void GifComposeTest::growingDecodeAreaDecodesTheFramesAgain() {
 void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
     // The shown frame may be drawn on only by the frame right after it, and not after disposal 3,
     // which gives back what lay beneath; where it may, only the new frame is decoded.
-    // Frame 0 red over the 2 × 1 screen; 1 green at x 0, disposal 3; 2 blue at x 1, disposal 2;
-    // 3 green at x 1.
-    GifPicture image = load(pictureOf(2, 1,
-                                      {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1, 0, 3),
-                                       solidFrame(1, 0, 1, 1, 2, 0, 2), solidFrame(1, 0, 1, 1, 1)}));
-    image.setDecodedBudget(0); // only the frame asked for last stays decoded
-    GifComposer composer;
-    const GifRect screen{0, 0, 2, 1};
+    // On the 2 × 1 screen: frame 0 red over both; 1 green at x 0; 2 blue at x 1, disposal 3;
+    // 3 black at x 0, disposal 2; 4 blue at x 1.
+    const QByteArray gif = writeGif(
+        pictureOf(2, 1,
+                  {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1), solidFrame(1, 0, 1, 1, 2, 0, 3),
+                   solidFrame(0, 0, 1, 1, 3, 0, 2), solidFrame(1, 0, 1, 1, 2)}));
     struct Step {
         int frame;
         std::vector<QRgb> pixels;
-        std::uint64_t decoded; // frames decoded anew for the step
+        int decoded; // frames decoded for the step; composing afresh would decode frame 1 as well
     };
     const std::vector<Step> steps = {
-        {0, {kRed, kRed}, 0},   // decoded at load
-        {1, {kGreen, kRed}, 1}, //
-        {2, {kRed, kBlue}, 1},  // on what lay beneath frame 1, not afresh from frame 0
-        {2, {kRed, kBlue}, 0},  // shown again
-        {3, {kRed, kGreen}, 1}, // on frame 2 after its disposal, not afresh
-        {0, {kRed, kRed}, 1},   // back: afresh
-        {2, {kRed, kBlue}, 1},  // ahead over a disposal 3 frame, which needs no decoding
+        {0, {kRed, kRed}, 0},     // decoded at load
+        {1, {kGreen, kRed}, 1},   //
+        {2, {kGreen, kBlue}, 1},  // on frame 1
+        {2, {kGreen, kBlue}, 0},  // shown again
+        {3, {kBlack, kRed}, 1},   // on what lay beneath frame 2
+        {4, {kWindow, kBlue}, 1}, // on frame 3 after its disposal
+        {0, {kRed, kRed}, 0},     // back: afresh
+        {3, {kBlack, kRed}, 2},   // ahead: frame 1 on the way, not frame 2
     };
+    GifComposer composer;
+    std::unique_ptr<GifPicture> image;
     for (const Step& step : steps) {
-        const std::uint64_t before = image.framesDecoded();
-        const GifCanvas& canvas = composer.compose(image, step.frame, screen, kWindow);
-        QCOMPARE(row(canvas, 0), step.pixels);
-        QCOMPARE(image.framesDecoded() - before, step.decoded);
+        const GifCanvas* canvas = nullptr;
+        const int decoded = decodedForStep(composer, image, gif, step.frame, {0, 0, 2, 1}, &canvas);
+        QCOMPARE(row(*canvas, 0), step.pixels);
+        QCOMPARE(decoded, step.decoded);
     }
     // A new picture in the same image is never drawn over the old one's frames.
     GifPicture other = load(pictureOf(2, 1, {solidFrame(0, 0, 2, 1, 3), solidFrame(0, 0, 1, 1, 1)}));
-    QCOMPARE(row(composer.compose(other, 1, screen, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
+    QCOMPARE(row(composer.compose(other, 1, {0, 0, 2, 1}, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
 }
 
 void GifComposeTest::composerGivesTheFreshPixels_data() {
@@ -352,25 +360,29 @@ void GifComposeTest::composerGivesTheFreshPixels() {
     QFETCH(QByteArray, gif);
     QFETCH(QList<QList<int>>, walks);
     QFETCH(int, compareEvery);
-    GifPicture image;
-    image.load(gif);
-    image.setDecodedBudget(0); // so that every frame needed again is decoded again, and counted
-    GifPicture reference;      // composed afresh, with the budget as it is
+    GifPicture reference; // composed afresh
     reference.load(gif);
-    const GifRect screen{0, 0, image.width(), image.height()};
-    int decoded = 0; // the frame asked for last, decoded at load
+    const GifRect screen{0, 0, reference.width(), reference.height()};
     for (const QList<int>& walk : walks) {
         GifComposer composer;
+        auto image = std::make_unique<GifPicture>();
+        image->load(gif);
         int shown = -1;
         for (qsizetype step = 0; step < walk.size(); ++step) {
             const int index = walk[step];
-            const std::uint64_t before = image.framesDecoded();
-            const GifCanvas& stepped = composer.compose(image, index, screen, kWindow);
-            QCOMPARE(int(image.framesDecoded() - before), framesToDecode(image, shown, index, decoded));
-            if (step % compareEvery == 0 || step == walk.size() - 1)
-                QCOMPARE(stepped.pixels, composed(reference, index).pixels);
+            // The next frame is reached with the work of drawing it alone: a view that steps
+            // never pays for the frames before.
+            const std::size_t work = index == shown + 1 ? GifComposer::kFrameCost : SIZE_MAX;
+            if (step % compareEvery == 0 || step == walk.size() - 1) {
+                const GifCanvas* stepped = nullptr;
+                QCOMPARE(decodedForStep(composer, image, gif, index, screen, &stepped, work),
+                         framesToDecode(reference, shown, index));
+                QCOMPARE(stepped->pixels, composed(reference, index).pixels);
+            } else {
+                composer.composeToward(*image, index, screen, kWindow, work);
+            }
+            QCOMPARE(composer.keptFrame(), index);
             shown = index;
-            decoded = index;
         }
     }
     // Kept decoded frames stay within the budget.
