@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Each layer includes only its own headers, the layers below it and system headers, and the
-# codec's tests only the codec's. Prints every include line that points up or sideways, and fails
-# on any.
+# Each layer includes only its own headers, the layers below it and system headers. Prints every
+# include line that points up or sideways, and fails on any.
 # Usage: check_includes.sh PROJECT_ROOT
 set -uo pipefail
 root=$1
@@ -39,27 +38,31 @@ forbid() {
     fi
 }
 
+# The codec's own tests reach it through its own face: they include only the codec, the writer
+# and the writer's fixtures, never a toolkit or window header (their targets do not link those).
+codecTests() {
+    local file line header codec_headers
+    codec_headers=" $(headers_of gif | tr '\n' ' ') $(headers_of gifwriter | tr '\n' ' ') support/GifFixtures.h "
+    for file in "$root"/tests/tst_gif_reader.cpp "$root"/tests/tst_gif_compose.cpp; do
+        while IFS= read -r line; do
+            header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
+            [[ $header == *.moc ]] && continue
+            if [[ $codec_headers != *" $header "* ]]; then
+                echo "${file#"$root"/}: $line (a codec test includes only gif/, gifwriter/ and support/GifFixtures.h)"
+                status=1
+            fi
+        done < <(grep -E '^#include "' "$file")
+    done
+}
+
 forbid game 'Q|qt'
 forbid gif 'QtWidgets|QWidget|QApplication|QPainter|QLabel'
+codecTests
 check gif
 check gifwriter gif
 check toolkit gif
 check game
 check ui toolkit game gif
 check app toolkit ui game gif
-
-# The codec's own tests reach it through its own face: they include only the codec, the writer
-# and the writer's fixtures, never a toolkit or window header (their targets do not link those).
-codec_headers=" $(headers_of gif | tr '\n' ' ') $(headers_of gifwriter | tr '\n' ' ') support/GifFixtures.h "
-for file in "$root"/tests/tst_gif_reader.cpp "$root"/tests/tst_gif_compose.cpp; do
-    while IFS= read -r line; do
-        header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
-        [[ $header == *.moc ]] && continue
-        if [[ $codec_headers != *" $header "* ]]; then
-            echo "${file#"$root"/}: $line (a codec test includes only gif/, gifwriter/ and support/GifFixtures.h)"
-            status=1
-        fi
-    done < <(grep -E '^#include "' "$file")
-done
 [ $status -eq 0 ] && echo "layers: every include points down"
 exit $status
