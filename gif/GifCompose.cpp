@@ -341,7 +341,6 @@ const GifCanvas& GifComposer::composeToward(const GifPicture& image, int index, 
     const GifRect clipped = composedArea(image, area);
     const bool keptStillValid = keptFrame_ >= 0 && generation_ == image.generation() &&
                                 canvas_.area == clipped && background_ == background;
-    how_ = How::Kept;
     if (keptStillValid && index == keptFrame_)
         return canvas_;
     int next = 0;
@@ -349,19 +348,12 @@ const GifCanvas& GifComposer::composeToward(const GifPicture& image, int index, 
         // Each following frame is laid on the one before, after its disposal; for a disposal 3
         // frame what lay beneath it was kept, so thousands of them never make a fresh composition.
         const int disposal = image.frameDisposal(keptFrame_);
-        if (index > keptFrame_ + 1)
-            how_ = How::SteppedAhead;
-        else if (disposal == kDisposalRestorePrevious)
-            how_ = How::Restored;
-        else
-            how_ = How::OnKept;
         if (disposal == kDisposalRestorePrevious)
             copyRect(beneath_, beneath_.area, canvas_);
         else if (disposal == kDisposalRestoreBackground)
             fillRect(canvas_, image.frame(keptFrame_).visible, background);
         next = keptFrame_ + 1;
     } else {
-        how_ = How::Afresh;
         canvas_.area = clipped;
         // An opaque first frame whose pixels cover the area leaves nothing of the background
         // to see, unless it keeps what lies beneath it.

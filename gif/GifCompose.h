@@ -77,14 +77,6 @@ void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb 
 // small for big pictures.
 class GifComposer {
 public:
-    enum class How {
-        Kept,         // the kept frame was asked for again
-        OnKept,       // the next frame, drawn on the kept one
-        Restored,     // the next frame, drawn on what lay beneath the kept disposal 3 frame
-        SteppedAhead, // a later frame, reached by laying the frames between in turn
-        Afresh,       // composed from the first frame
-    };
-
     const GifCanvas& compose(const GifPicture& image, int index, const GifRect& area, QRgb windowColour) {
         return composeToward(image, index, area, windowColour, SIZE_MAX);
     }
@@ -109,7 +101,6 @@ public:
         beneath_ = {};
     }
     int keptFrame() const { return keptFrame_; }
-    How lastHow() const { return how_; }
 
 private:
     // Draws frame index over canvas_, first keeping what lies beneath it when its disposal is 3.
@@ -120,5 +111,4 @@ private:
     int keptFrame_ = -1;
     std::uint64_t generation_ = 0;
     QRgb background_ = 0;
-    How how_ = How::Afresh;
 };

@@ -81,20 +81,7 @@ private:
     std::size_t blockLeft_ = 0;      // content bytes of the current sub-block not yet copied
     bool sourceEnded_ = false;
 
-    // The strings of the table. chunks holds a string's last 1 … 8 bytes, those from the 8-byte
-    // boundary counted from its start (the bytes above are 0); a string of n bytes thus takes
-    // (n + 7) / 8 stores to write. meta packs the rest into one word, so that a new entry is
-    // mostly its predecessor's word plus one in length: the first byte (kFirstMask), the entry
-    // whose string is the part before the last chunk (kPrefixShift), the length (kLengthShift,
-    // on top, so that it is read with one shift; no string reaches 4095 bytes).
-    // Entries at and past the clear code are written before they are read as strings (as the
-    // codes add them); the colours below it never change, so a table serves frame after frame
-    // with only the colours that a smaller code size overwrote set again. Every entry past the
-    // next free one holds kControlWord, so that a code naming an entry not yet added takes the
-    // rare path of long strings, where it is found to be damage, and the common path needs no
-    // test for it; a clear code and a new decoder set that word again where strings were. One
-    // spare entry past the table's end takes what a full table no longer adds; meta has a few
-    // more, so that the words are set eight at a time.
+    // The table's layout and why it is so: docs/design.md, "Why the LZW decoder is shaped as it is".
     struct Workspace {
         std::array<std::uint64_t, gif_format::kMaxCodes + 1> chunks;
         std::array<std::uint32_t, gif_format::kMaxCodes + 8> meta;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "GifCompose.h"
+#include "GifFormat.h"
 #include "support/GifFixtures.h"
 
 #include <QRandomGenerator>
@@ -29,6 +30,37 @@ GifCanvas composed(const GifPicture& image, int index) {
     GifCanvas canvas;
     composeFrame(image, index, {0, 0, image.width(), image.height()}, kWindow, canvas);
     return canvas;
+}
+
+// How many frames a composer must decode to go from frame from (-1: nothing yet) to frame to in
+// a picture just loaded, which has decoded its first frame only: none for the frame shown again;
+// for the next or a later one, that frame and the frames between that leave their pixels
+// (disposal 0 or 1: under 2 and 3 what lay beneath shows again); for an earlier one, those of all
+// the frames from the first. More than that is a composition started over where the shown frame
+// could serve, or a frame decoded that the way does not need.
+int framesToDecode(const GifPicture& image, int from, int to) {
+    if (to == from)
+        return 0;
+    int count = to == 0 ? 0 : 1;
+    for (int between = from >= 0 && to > from ? from + 1 : 0; between < to; ++between)
+        if (const int disposal = image.frameDisposal(between);
+            between > 0 && disposal != gif_format::kDisposalRestoreBackground &&
+            disposal != gif_format::kDisposalRestorePrevious)
+            ++count;
+    return count;
+}
+
+// Shows frame index with composer on a copy of image's file just loaded (continueWith, as a view
+// does with another picture of the same contents), so that only the frames the step needs are
+// decoded, whatever the picture kept before; gives the frames it decoded.
+int decodedForStep(GifComposer& composer, std::unique_ptr<GifPicture>& image, const QByteArray& gif,
+                   int index, const GifRect& area, const GifCanvas** canvas, std::size_t work = SIZE_MAX) {
+    image = std::make_unique<GifPicture>();
+    image->load(gif);
+    composer.continueWith(*image);
+    const std::uint64_t before = image->framesDecoded();
+    *canvas = &composer.composeToward(*image, index, area, kWindow, work);
+    return int(image->framesDecoded() - before);
 }
 } // namespace
 
@@ -230,29 +262,46 @@ void GifComposeTest::growingDecodeAreaDecodesTheFramesAgain() {
 }
 
 void GifComposeTest::keptFrameIsReusedOnlyWhenAllowed() {
-    // The kept frame may be drawn on only by the frame right after it, and not after disposal 3.
-    const GifPicture image = load(pictureOf(
-        2, 1, {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1, 0, 3), solidFrame(1, 0, 1, 1, 2, 0, 2)}));
+    // The shown frame may be drawn on only by the frame right after it, and not after disposal 3,
+    // which gives back what lay beneath; where it may, only the new frame is decoded.
+    // On the 2 × 1 screen: frame 0 red over both; 1 green at x 0; 2 blue at x 1, disposal 3;
+    // 3 black at x 0, disposal 2; 4 blue at x 1.
+    const QByteArray gif = writeGif(
+        pictureOf(2, 1,
+                  {solidFrame(0, 0, 2, 1, 0), solidFrame(0, 0, 1, 1, 1), solidFrame(1, 0, 1, 1, 2, 0, 3),
+                   solidFrame(0, 0, 1, 1, 3, 0, 2), solidFrame(1, 0, 1, 1, 2)}));
+    struct Step {
+        int frame;
+        std::vector<QRgb> pixels;
+        int decoded; // frames decoded for the step; composing afresh would decode frame 1 as well
+    };
+    const std::vector<Step> steps = {
+        {0, {kRed, kRed}, 0},     // decoded at load
+        {1, {kGreen, kRed}, 1},   //
+        {2, {kGreen, kBlue}, 1},  // on frame 1
+        {2, {kGreen, kBlue}, 0},  // shown again
+        {3, {kBlack, kRed}, 1},   // on what lay beneath frame 2
+        {4, {kWindow, kBlue}, 1}, // on frame 3 after its disposal
+        {0, {kRed, kRed}, 0},     // back: afresh
+        {3, {kBlack, kRed}, 2},   // ahead: frame 1 on the way, not frame 2
+    };
     GifComposer composer;
-    const GifRect screen{0, 0, 2, 1};
-    composer.compose(image, 0, screen, kWindow);
-    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
-    composer.compose(image, 1, screen, kWindow);
-    QVERIFY((composer.lastHow() == GifComposer::How::OnKept));
-    QCOMPARE(row(composer.compose(image, 2, screen, kWindow), 0), (std::vector<QRgb>{kRed, kBlue}));
-    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
-    // Back to frame 0 after the last one: afresh.
-    QCOMPARE(row(composer.compose(image, 0, screen, kWindow), 0), (std::vector<QRgb>{kRed, kRed}));
-    QVERIFY(!(composer.lastHow() == GifComposer::How::OnKept));
+    std::unique_ptr<GifPicture> image;
+    for (const Step& step : steps) {
+        const GifCanvas* canvas = nullptr;
+        const int decoded = decodedForStep(composer, image, gif, step.frame, {0, 0, 2, 1}, &canvas);
+        QCOMPARE(row(*canvas, 0), step.pixels);
+        QCOMPARE(decoded, step.decoded);
+    }
     // A new picture in the same image is never drawn over the old one's frames.
     GifPicture other = load(pictureOf(2, 1, {solidFrame(0, 0, 2, 1, 3), solidFrame(0, 0, 1, 1, 1)}));
-    QCOMPARE(row(composer.compose(other, 1, screen, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
+    QCOMPARE(row(composer.compose(other, 1, {0, 0, 2, 1}, kWindow), 0), (std::vector<QRgb>{kGreen, kBlack}));
 }
 
 void GifComposeTest::composerGivesTheFreshPixels_data() {
     // However a composer reaches a frame (on the kept one, restoring what lay beneath a disposal
     // 3 frame, laying the frames between, or afresh), it must give what composing that frame
-    // afresh gives, and say which way it took.
+    // afresh gives, and decode no frame that the way from the shown one does not need.
     QTest::addColumn<QByteArray>("gif");
     QTest::addColumn<QList<QList<int>>>("walks"); // each walk through the frames with a new composer
     QTest::addColumn<int>("compareEvery");        // steps; comparing all 5000 would be quadratic
@@ -311,29 +360,33 @@ void GifComposeTest::composerGivesTheFreshPixels() {
     QFETCH(QByteArray, gif);
     QFETCH(QList<QList<int>>, walks);
     QFETCH(int, compareEvery);
-    GifPicture image;
-    image.load(gif);
-    const GifRect screen{0, 0, image.width(), image.height()};
+    GifPicture reference; // composed afresh
+    reference.load(gif);
+    const GifRect screen{0, 0, reference.width(), reference.height()};
     for (const QList<int>& walk : walks) {
         GifComposer composer;
-        int kept = -1;
+        auto image = std::make_unique<GifPicture>();
+        image->load(gif);
+        int shown = -1;
         for (qsizetype step = 0; step < walk.size(); ++step) {
             const int index = walk[step];
-            const GifCanvas& stepped = composer.compose(image, index, screen, kWindow);
-            using How = GifComposer::How;
-            const How expected = kept < 0 || index < kept          ? How::Afresh
-                                 : index == kept                   ? How::Kept
-                                 : index > kept + 1                ? How::SteppedAhead
-                                 : image.frame(kept).disposal == 3 ? How::Restored
-                                                                   : How::OnKept;
-            QCOMPARE(composer.lastHow(), expected);
-            if (step % compareEvery == 0 || step == walk.size() - 1)
-                QCOMPARE(stepped.pixels, composed(image, index).pixels);
-            kept = index;
+            // The next frame is reached with the work of drawing it alone: a view that steps
+            // never pays for the frames before.
+            const std::size_t work = index == shown + 1 ? GifComposer::kFrameCost : SIZE_MAX;
+            if (step % compareEvery == 0 || step == walk.size() - 1) {
+                const GifCanvas* stepped = nullptr;
+                QCOMPARE(decodedForStep(composer, image, gif, index, screen, &stepped, work),
+                         framesToDecode(reference, shown, index));
+                QCOMPARE(stepped->pixels, composed(reference, index).pixels);
+            } else {
+                composer.composeToward(*image, index, screen, kWindow, work);
+            }
+            QCOMPARE(composer.keptFrame(), index);
+            shown = index;
         }
     }
     // Kept decoded frames stay within the budget.
-    QVERIFY(image.decodedBytes() <= GifPicture::kDecodedBudgetBytes);
+    QVERIFY(reference.decodedBytes() <= GifPicture::kDecodedBudgetBytes);
 }
 
 void GifComposeTest::boundedWorkReachesTheSameFrames_data() {
@@ -394,10 +447,12 @@ void GifComposeTest::boundedWorkReachesTheSameFrames() {
         QCOMPARE(made, calls);
     else
         QVERIFY(made > 1);
-    // Going on from there is the next frame drawn on it.
-    composer.composeToward(image, to + 1, screen, kWindow, 1);
-    QVERIFY(composer.lastHow() != GifComposer::How::Afresh);
+    // Going on from there is the next frame drawn on it: that frame alone is decoded.
+    const std::uint64_t decodedBefore = image.framesDecoded();
+    const GifCanvas& next = composer.composeToward(image, to + 1, screen, kWindow, 1);
+    QCOMPARE(image.framesDecoded() - decodedBefore, std::uint64_t(1));
     QCOMPARE(composer.keptFrame(), to + 1);
+    QCOMPARE(next.pixels, composed(image, to + 1).pixels);
 }
 
 void GifComposeTest::indicesOutsideTheTableDrawBlackAfterAnyPicture() {

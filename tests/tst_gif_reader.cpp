@@ -1,44 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Exceptions.h"
-#include "GIFImage.h"
+// The codec through its own face: GifPicture, parseGif and the LZW decoder; the toolkit's
+// TGIFImage and its messages are tested in tst_toolkit_gif_image.cpp.
 #include "GifCompose.h"
+#include "GifError.h"
 #include "GifLzw.h"
+#include "GifPicture.h"
 #include "GifReader.h"
 #include "support/GifFixtures.h"
-#include "support/PictureLoads.h"
-#include "support/SystemErrors.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
 using namespace gif_fixtures;
 
+Q_DECLARE_METATYPE(GifErrorKind)
 Q_DECLARE_METATYPE(GifRect)
 
 namespace {
-// A 4 × 3 picture with a global table of four colours and one frame of distinct pixels:
-//   0 header, 13 global table, 25 graphic control, 33 separator, 34 descriptor, 43 code size,
-//   44 image data, last byte the trailer.
-QByteArray oneFrameGif(bool localTable = false) {
-    GifWriterFrame frame = frameOf(0, 0, 4, 3, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2});
-    if (localTable)
-        frame.localColours = {kBlack, kWhite, kGrey, kBlue};
-    return writeGif(pictureOf(4, 3, {frame}));
-}
-
 const std::vector<std::uint8_t> kOneFramePixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
 
-// Inserts raw bytes before the first image's graphic control extension (offset 25 above).
-QByteArray withBlocksBeforeFrame(const QByteArray& blocks) {
-    QByteArray bytes = oneFrameGif();
-    bytes.insert(25, blocks);
-    return bytes;
+GifPicture loaded(const QByteArray& bytes) {
+    GifPicture picture;
+    picture.load(bytes);
+    return picture;
 }
 } // namespace
 
@@ -66,9 +53,6 @@ private slots:
     void imageDataRunsToItsTerminatorOrTheCut_data();
     void imageDataRunsToItsTerminatorOrTheCut();
     void onlyFirstFrameIsDecodedAtLoad();
-    void openErrorKeepsThePicture_data();
-    void openErrorKeepsThePicture();
-    void unreadablePictureDropsThePrevious();
     void lzwCarriesStringsAcrossRuns_data();
     void lzwCarriesStringsAcrossRuns();
     void lzwCutsAStringAtTheCapacity();
@@ -83,44 +67,51 @@ private slots:
 };
 
 void GifReaderTest::errors_data() {
-    // Each of the reader's messages with a trigger, and the error class it is raised as.
+    // Each of the reader's errors with a trigger: its kind, the byte it names and its words.
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<Raises>("raises");
+    QTest::addColumn<GifErrorKind>("kind");
+    QTest::addColumn<int>("offendingByte");
     QTest::addColumn<QString>("message");
     const QString unknownVersion = QStringLiteral("Unknown GIF version");
-    QTest::addRow("not a GIF") << QByteArray("Hello, world! This is no picture.") << Raises::InvalidGraphic
+    const GifErrorKind version = GifErrorKind::UnknownVersion;
+    const GifErrorKind extension = GifErrorKind::UnrecognizedExtension;
+    const GifErrorKind stray = GifErrorKind::StrayByte;
+    QTest::addRow("not a GIF") << QByteArray("Hello, world! This is no picture.") << version << 0
                                << unknownVersion;
-    QTest::addRow("version 88a") << QByteArray("GIF88a").append(oneFrameGif().mid(6))
-                                 << Raises::InvalidGraphic << unknownVersion;
-    QTest::addRow("signature JIF") << QByteArray("JIF89a").append(oneFrameGif().mid(6))
-                                   << Raises::InvalidGraphic << unknownVersion;
-    QTest::addRow("only the signature") << QByteArray("GIF") << Raises::InvalidGraphic << unknownVersion;
+    QTest::addRow("version 88a") << QByteArray("GIF88a").append(oneFrameGif().mid(6)) << version << 0
+                                 << unknownVersion;
+    QTest::addRow("signature JIF") << QByteArray("JIF89a").append(oneFrameGif().mid(6)) << version << 0
+                                   << unknownVersion;
+    QTest::addRow("only the signature") << QByteArray("GIF") << version << 0 << unknownVersion;
     QTest::addRow("extension 2a") << withBlocksBeforeFrame(bytesOf({0x21, 0x2a, 0x01, 0x00, 0x00}))
-                                  << Raises::InvalidGraphic
-                                  << QStringLiteral("Unrecognized extension block: 2a");
-    QTest::addRow("extension 00") << withBlocksBeforeFrame(bytesOf({0x21, 0x00, 0x00}))
-                                  << Raises::InvalidGraphic
+                                  << extension << 0x2a << QStringLiteral("Unrecognized extension block: 2a");
+    QTest::addRow("extension 00") << withBlocksBeforeFrame(bytesOf({0x21, 0x00, 0x00})) << extension << 0x00
                                   << QStringLiteral("Unrecognized extension block: 00");
-    QTest::addRow("extension f8") << withBlocksBeforeFrame(bytesOf({0x21, 0xf8})) << Raises::InvalidGraphic
+    QTest::addRow("extension f8") << withBlocksBeforeFrame(bytesOf({0x21, 0xf8})) << extension << 0xf8
                                   << QStringLiteral("Unrecognized extension block: f8");
     QTest::addRow("stray zero before a frame")
-        << withBlocksBeforeFrame(bytesOf({0x00})) << Raises::InvalidGraphic
-        << QStringLiteral("Stream read error");
+        << withBlocksBeforeFrame(bytesOf({0x00})) << stray << 0x00 << QStringLiteral("Stream read error");
     QByteArray strayAfterFrame = oneFrameGif();
     strayAfterFrame.insert(strayAfterFrame.size() - 1, 'x');
     QTest::addRow("stray byte before the trailer")
-        << strayAfterFrame << Raises::InvalidGraphic << QStringLiteral("Stream read error");
+        << strayAfterFrame << stray << int('x') << QStringLiteral("Stream read error");
 }
 
 void GifReaderTest::errors() {
     QFETCH(QByteArray, bytes);
-    QFETCH(Raises, raises);
+    QFETCH(GifErrorKind, kind);
+    QFETCH(int, offendingByte);
     QFETCH(QString, message);
-    TGIFImage image;
-    QString raised;
-    QCOMPARE(loadRaises(image, bytes, raised), raises);
-    QCOMPARE(raised, message);
-    QVERIFY(image.Empty());
+    GifPicture picture = loaded(oneFrameGif());
+    try {
+        picture.load(bytes);
+        QFAIL("no error");
+    } catch (const GifError& error) {
+        QCOMPARE(error.kind(), kind);
+        QCOMPARE(int(error.offendingByte()), offendingByte);
+        QCOMPARE(gifErrorMessage(error), message);
+    }
+    QVERIFY(picture.isEmpty());
 }
 
 void GifReaderTest::versionLettersInAnyCase_data() {
@@ -132,11 +123,10 @@ void GifReaderTest::versionLettersInAnyCase_data() {
 void GifReaderTest::versionLettersInAnyCase() {
     // A reader that compares the letters exactly refuses pictures other programs accept.
     QFETCH(QByteArray, signature);
-    TGIFImage image;
-    image.LoadFromData(QByteArray(signature).append(oneFrameGif().mid(6)));
-    QCOMPARE(image.FrameCount(), 1);
-    QCOMPARE(image.Width(), 4);
-    QCOMPARE(image.Height(), 3);
+    const GifPicture image = loaded(QByteArray(signature).append(oneFrameGif().mid(6)));
+    QCOMPARE(image.frameCount(), 1);
+    QCOMPARE(image.width(), 4);
+    QCOMPARE(image.height(), 3);
 }
 
 void GifReaderTest::frameDelayIsClamped_data() {
@@ -155,10 +145,9 @@ void GifReaderTest::frameDelayIsClamped_data() {
 void GifReaderTest::frameDelayIsClamped() {
     QFETCH(int, centiseconds);
     QFETCH(int, milliseconds);
-    TGIFImage image;
-    image.LoadFromData(writeGif(pictureOf(1, 1, {solidFrame(0, 0, 1, 1, 0, centiseconds)})));
-    QCOMPARE(image.Picture().frame(0).delayCentiseconds, centiseconds);
-    QCOMPARE(image.FrameDelayMs(0), milliseconds);
+    const GifPicture image = loaded(writeGif(pictureOf(1, 1, {solidFrame(0, 0, 1, 1, 0, centiseconds)})));
+    QCOMPARE(image.frame(0).delayCentiseconds, centiseconds);
+    QCOMPARE(image.frameDelay(0), milliseconds);
 }
 
 void GifReaderTest::largestOfSeveralGraphicControlsCounts() {
@@ -170,17 +159,16 @@ void GifReaderTest::largestOfSeveralGraphicControlsCounts() {
         pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1, 10, 2, 3), solidFrame(0, 0, 4, 3, 2, 7)});
     QByteArray bytes = writeGif(picture);
     bytes.insert(25, controls);
-    TGIFImage image;
-    image.LoadFromData(bytes);
-    QCOMPARE(image.FrameCount(), 2);
-    QCOMPARE(image.Picture().frame(0).delayCentiseconds, 300);
-    QCOMPARE(image.FrameDelayMs(0), 3000);
+    const GifPicture image = loaded(bytes);
+    QCOMPARE(image.frameCount(), 2);
+    QCOMPARE(image.frame(0).delayCentiseconds, 300);
+    QCOMPARE(image.frameDelay(0), 3000);
     // Disposal and transparency are the nearest control's.
-    QCOMPARE(image.Picture().frame(0).disposal, 2);
-    QCOMPARE(image.Picture().frame(0).transparentIndex, 3);
+    QCOMPARE(image.frame(0).disposal, 2);
+    QCOMPARE(image.frame(0).transparentIndex, 3);
     // The controls do not carry over to the next frame.
-    QCOMPARE(image.Picture().frame(1).delayCentiseconds, 7);
-    QCOMPARE(image.Picture().frame(1).transparentIndex, -1);
+    QCOMPARE(image.frame(1).delayCentiseconds, 7);
+    QCOMPARE(image.frame(1).transparentIndex, -1);
 }
 
 void GifReaderTest::commentsPlainTextAndLoopsAreNoFrames() {
@@ -190,23 +178,17 @@ void GifReaderTest::commentsPlainTextAndLoopsAreNoFrames() {
     blocks +=
         bytesOf({0x21, 0xff, 0x0b}).append("NETSCAPE2.0").append(bytesOf({0x03, 0x01, 0x01, 0x00, 0x00}));
     blocks += bytesOf({0x21, 0xff, 0x0b}).append("XMP DataXMP").append(bytesOf({0x02, 'a', 'b', 0x00}));
-    TGIFImage image;
-    image.LoadFromData(withBlocksBeforeFrame(blocks));
-    QCOMPARE(image.FrameCount(), 1);
-    QCOMPARE(image.Picture().framePixels(0), kOneFramePixels);
-    QCOMPARE(image.Picture().loopCount(), std::optional<int>(1));
+    const GifPicture image = loaded(withBlocksBeforeFrame(blocks));
+    QCOMPARE(image.frameCount(), 1);
+    QCOMPARE(image.framePixels(0), kOneFramePixels);
+    QCOMPARE(image.loopCount(), std::optional<int>(1));
 }
 
 void GifReaderTest::zeroBytesGiveAnEmptyPicture() {
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("empty.gif")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    TGIFImage image;
-    image.LoadFromData(oneFrameGif());
-    image.LoadFromFile(file.fileName());
-    QVERIFY(image.Empty());
-    QCOMPARE(image.FrameCount(), 0);
+    GifPicture picture = loaded(oneFrameGif());
+    picture.load(QByteArray());
+    QVERIFY(picture.isEmpty());
+    QCOMPARE(picture.frameCount(), 0);
 }
 
 void GifReaderTest::interlacedRowsComeInPlace_data() {
@@ -230,22 +212,20 @@ void GifReaderTest::interlacedRowsComeInPlace() {
     GifWriterFrame frame = frameOf(0, 0, width, height, pixels);
     frame.interlaced = true;
     std::vector<QRgb> colours(16, kBlack);
-    TGIFImage image;
-    image.LoadFromData(writeGif(pictureOf(width, screenHeight, {frame}, colours)));
-    QVERIFY(image.Picture().frame(0).interlaced);
+    const GifPicture image = loaded(writeGif(pictureOf(width, screenHeight, {frame}, colours)));
+    QVERIFY(image.frame(0).interlaced);
     pixels.resize(std::size_t(width) * std::size_t(std::min(height, screenHeight)));
-    QCOMPARE(image.Picture().framePixels(0), pixels);
+    QCOMPARE(image.framePixels(0), pixels);
 }
 
 void GifReaderTest::localTableOverridesGlobal() {
-    TGIFImage image;
     GifWriterFrame second = solidFrame(0, 0, 4, 3, 1);
     second.localColours = {kBlack, kWhite};
-    image.LoadFromData(writeGif(pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1), second})));
-    QCOMPARE(image.Picture().globalColours(), fourColours());
-    QCOMPARE(image.Picture().frameColours(0), fourColours());
-    QCOMPARE(image.Picture().frameColours(1), (std::vector<QRgb>{kBlack, kWhite}));
-    QCOMPARE(image.Picture().framePixels(1), std::vector<std::uint8_t>(12, 1));
+    const GifPicture image = loaded(writeGif(pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1), second})));
+    QCOMPARE(image.globalColours(), fourColours());
+    QCOMPARE(image.frameColours(0), fourColours());
+    QCOMPARE(image.frameColours(1), (std::vector<QRgb>{kBlack, kWhite}));
+    QCOMPARE(image.framePixels(1), std::vector<std::uint8_t>(12, 1));
 }
 
 void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable_data() {
@@ -266,11 +246,10 @@ void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable() {
         frame.localColours = fourColours();
     GifWriterPicture picture = pictureOf(1, 1, {frame}, globalTable ? fourColours() : std::vector<QRgb>{});
     picture.backgroundIndex = backgroundIndex;
-    TGIFImage image;
-    image.LoadFromData(writeGif(picture));
-    QCOMPARE(image.Picture().backgroundColour().has_value(), hasBackground);
+    const GifPicture image = loaded(writeGif(picture));
+    QCOMPARE(image.backgroundColour().has_value(), hasBackground);
     if (hasBackground)
-        QCOMPARE(*image.Picture().backgroundColour(), kBlue);
+        QCOMPARE(*image.backgroundColour(), kBlue);
 }
 
 void GifReaderTest::damagedDataTakesIndexZero_data() {
@@ -302,10 +281,9 @@ void GifReaderTest::damagedDataTakesIndexZero() {
     QByteArray bytes = writeGif(pictureOf(4, 1, {solidFrame(0, 0, 4, 1, 2)}));
     QCOMPARE(quint8(bytes[33]), quint8(0x2c));
     bytes = bytes.left(43) + imageData + QByteArray(1, 0x3b);
-    TGIFImage image;
-    image.LoadFromData(bytes);
-    QCOMPARE(image.FrameCount(), 1);
-    QCOMPARE(image.Picture().framePixels(0), pixels);
+    const GifPicture image = loaded(bytes);
+    QCOMPARE(image.frameCount(), 1);
+    QCOMPARE(image.framePixels(0), pixels);
 }
 
 void GifReaderTest::frameOutsideTheScreenIsClipped() {
@@ -314,14 +292,13 @@ void GifReaderTest::frameOutsideTheScreenIsClipped() {
     for (int i = 0; i < 16; ++i)
         pixels.push_back(std::uint8_t(i));
     std::vector<QRgb> colours(16, kBlack);
-    TGIFImage image;
-    image.LoadFromData(
+    const GifPicture image = loaded(
         writeGif(pictureOf(5, 4, {frameOf(3, 1, 4, 4, pixels), frameOf(9, 9, 4, 4, pixels)}, colours)));
-    QCOMPARE(image.Picture().frame(0).bounds, (GifRect{3, 1, 4, 4}));
-    QCOMPARE(image.Picture().frame(0).visible, (GifRect{3, 1, 2, 3}));
-    QCOMPARE(image.Picture().framePixels(0), (std::vector<std::uint8_t>{0, 1, 4, 5, 8, 9}));
-    QVERIFY(image.Picture().frame(1).visible.isEmpty());
-    QVERIFY(image.Picture().framePixels(1).empty());
+    QCOMPARE(image.frame(0).bounds, (GifRect{3, 1, 4, 4}));
+    QCOMPARE(image.frame(0).visible, (GifRect{3, 1, 2, 3}));
+    QCOMPARE(image.framePixels(0), (std::vector<std::uint8_t>{0, 1, 4, 5, 8, 9}));
+    QVERIFY(image.frame(1).visible.isEmpty());
+    QVERIFY(image.framePixels(1).empty());
 }
 
 void GifReaderTest::largeImageWithTableResetsMatchesQt() {
@@ -338,9 +315,8 @@ void GifReaderTest::largeImageWithTableResetsMatchesQt() {
         pixels[i] = std::uint8_t(i % 3 == 0 ? random.bounded(256) : (i / 7) % 256);
     const QByteArray bytes =
         writeGif(pictureOf(width, height, {frameOf(0, 0, width, height, pixels)}, colours));
-    TGIFImage image;
-    image.LoadFromData(bytes);
-    QCOMPARE(image.Picture().framePixels(0), pixels);
+    const GifPicture image = loaded(bytes);
+    QCOMPARE(image.framePixels(0), pixels);
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -387,58 +363,15 @@ void GifReaderTest::imageDataRunsToItsTerminatorOrTheCut() {
 }
 
 void GifReaderTest::onlyFirstFrameIsDecodedAtLoad() {
-    TGIFImage image;
-    image.LoadFromData(animationGif(8, 8, 3, 5));
-    QVERIFY(image.Picture().isFrameDecoded(0));
-    QVERIFY(!image.Picture().isFrameDecoded(1));
-    QVERIFY(!image.Picture().isFrameDecoded(2));
-    QCOMPARE(image.Picture().framePixels(2), std::vector<std::uint8_t>(64, 2));
-    QVERIFY(image.Picture().isFrameDecoded(2));
-    QVERIFY(!image.Picture().isFrameDecoded(1));
-}
-
-void GifReaderTest::openErrorKeepsThePicture_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("reason");
-    // The system's words, as the platform's file error gives them.
-    QTest::addRow("missing file") << QStringLiteral("res/none.gif") << system_errors::fileNotFound();
-    QTest::addRow("missing folder") << QStringLiteral("gone/003.gif") << system_errors::folderNotFound();
-    QTest::addRow("a directory") << QStringLiteral("res") << system_errors::isAFolder();
-}
-
-void GifReaderTest::openErrorKeepsThePicture() {
-    // The open error names the full path under the current directory, and leaves the picture.
-    QFETCH(QString, path);
-    QFETCH(QString, reason);
-    QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("res")));
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    TGIFImage image;
-    image.LoadFromData(animationGif(6, 5, 2, 0));
-    QString message;
-    try {
-        image.LoadFromFile(path);
-    } catch (const EFOpenError& error) {
-        message = error.Message();
-    }
-    QDir::setCurrent(previous);
-    QCOMPARE(message, QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(QDir::toNativeSeparators(QDir(folder.path()).absoluteFilePath(path)), reason));
-    QCOMPARE(image.FrameCount(), 2);
-    QCOMPARE(image.Width(), 6);
-}
-
-void GifReaderTest::unreadablePictureDropsThePrevious() {
-    // Once the file is open the old picture is gone, and the view is told so.
-    TGIFImage image;
-    int changes = 0;
-    image.OnChange = [&] { ++changes; };
-    image.LoadFromData(animationGif(6, 5, 2, 0));
-    QCOMPARE(changes, 1);
-    QVERIFY_THROWS_EXCEPTION(EInvalidGraphicOperation, image.LoadFromData(QByteArray("GIF90a")));
-    QVERIFY(image.Empty());
-    QCOMPARE(changes, 2);
+    // A load decodes the first frame alone; every other frame is decoded when first asked for,
+    // and once.
+    const GifPicture image = loaded(animationGif(8, 8, 3, 5));
+    QCOMPARE(image.framesDecoded(), std::uint64_t(1));
+    QCOMPARE(image.framePixels(0), std::vector<std::uint8_t>(64, 0));
+    QCOMPARE(image.framesDecoded(), std::uint64_t(1));
+    QCOMPARE(image.framePixels(2), std::vector<std::uint8_t>(64, 2));
+    QCOMPARE(image.framePixels(2), std::vector<std::uint8_t>(64, 2));
+    QCOMPARE(image.framesDecoded(), std::uint64_t(2));
 }
 
 void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {

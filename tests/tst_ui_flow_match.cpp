@@ -60,9 +60,8 @@ private slots:
     void startSideChoice_data();
     void startSideChoice();
     void occupiedCellKeepsBoardAndSide();
-    void firstLineInTestOrderWins();
-    void ninthMoveCompletingALineIsAWin();
-    void fullBoardWithoutALineIsADraw();
+    void matchOutcome_data();
+    void matchOutcome();
     void yesToReplayStartsANewMatch();
     void otherAnswersToReplayEndTheProgram_data();
     void otherAnswersToReplayEndTheProgram();
@@ -142,48 +141,51 @@ void FlowTest::occupiedCellKeepsBoardAndSide() {
     QCOMPARE(GameFixture::board(), (CellStates{Rd, _, _, _, Yl, _, _, _, _}));
 }
 
-void FlowTest::firstLineInTestOrderWins() {
-    // Yellow's last move completes the top row and the left column; the top row is announced,
-    // with the result in the status bar while the prompt is open.
+void FlowTest::matchOutcome_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QList<int>>("moves");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<CellStates>("boardAtPrompt");
+    // Yellow's last move completes the top row and the left column at once: one win, announced.
+    QTest::addRow("two lines at once")
+        << 0 << QList<int>{2, 5, 3, 6, 4, 8, 7, 9, 1} << kWinnerPrompt << QStringLiteral("Жёлтые выиграли!!!")
+        << CellStates{Yl, Yl, Yl, Yl, Rd, Rd, Yl, Rd, Rd};
+    // Red's 9 completes 1-5-9 on the ninth move: the draw test must not run once a line matched.
+    QTest::addRow("win on a full board")
+        << 1 << QList<int>{1, 2, 3, 4, 5, 6, 8, 7, 9} << kWinnerPrompt
+        << QStringLiteral("Красные выиграли!!!") << CellStates{Rd, Yl, Rd, Yl, Rd, Yl, Yl, Rd, Rd};
+    // Yellow 1, 3, 4, 8, 9; red 2, 5, 6, 7: no line.
+    QTest::addRow("draw") << 0 << QList<int>{1, 2, 3, 5, 4, 6, 8, 7, 9} << kDrawPrompt
+                          << QStringLiteral("Победила дружба!!!")
+                          << CellStates{Yl, Rd, Yl, Yl, Rd, Rd, Rd, Yl, Yl};
+}
+
+void FlowTest::matchOutcome() {
+    // The last move's piece is placed and the result is in the status bar while the replay
+    // prompt is open; the prompt is the classic confirmation, Yes by default.
+    QFETCH(int, side);
+    QFETCH(QList<int>, moves);
+    QFETCH(QString, prompt);
+    QFETCH(QString, statusText);
+    QFETCH(CellStates, boardAtPrompt);
     GameFixture game;
     ScriptedDialogs dialogs;
     dialogs.answers = {QMessageBox::Yes};
     CellStates beforePrompt{};
     dialogs.onShow = [&](const MessageBoxRequest&) { beforePrompt = GameFixture::board(); };
-    GameFixture::chooseSide(0);
-    GameFixture::play({2, 5, 3, 6, 4, 8, 7, 9, 1});
-    QCOMPARE(dialogs.texts(), QStringList{kWinnerPrompt});
-    QCOMPARE(dialogs.shown.front().statusText, QStringLiteral("Жёлтые выиграли!!!"));
-    QCOMPARE(beforePrompt, (CellStates{Yl, Yl, Yl, Yl, Rd, Rd, Yl, Rd, Rd}));
-    const MessageBoxRequest& prompt = dialogs.shown.front().request;
-    QCOMPARE(prompt.caption, QStringLiteral("Confirm"));
-    QCOMPARE(prompt.icon, QMessageBox::Question);
-    QCOMPARE(prompt.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(prompt.defaultButton, QMessageBox::Yes);
-    QCOMPARE(prompt.escapeButton, QMessageBox::No);
-}
-
-void FlowTest::ninthMoveCompletingALineIsAWin() {
-    // The draw test must not run once a line matched, even on a full board.
-    GameFixture game;
-    ScriptedDialogs dialogs;
-    dialogs.answers = {QMessageBox::Yes};
-    GameFixture::chooseSide(1);
-    // Red: 1, 3, 5, 8, then 9 completes 1-5-9 on the ninth move.
-    GameFixture::play({1, 2, 3, 4, 5, 6, 8, 7, 9});
-    QCOMPARE(dialogs.texts(), QStringList{kWinnerPrompt});
-    QCOMPARE(dialogs.shown.front().statusText, QStringLiteral("Красные выиграли!!!"));
-}
-
-void FlowTest::fullBoardWithoutALineIsADraw() {
-    GameFixture game;
-    ScriptedDialogs dialogs;
-    dialogs.answers = {QMessageBox::Yes};
-    GameFixture::chooseSide(0);
-    // Yellow 1, 3, 4, 8, 9; red 2, 5, 6, 7: no line.
-    GameFixture::play({1, 2, 3, 5, 4, 6, 8, 7, 9});
-    QCOMPARE(dialogs.texts(), QStringList{kDrawPrompt});
-    QCOMPARE(dialogs.shown.front().statusText, QStringLiteral("Победила дружба!!!"));
+    GameFixture::chooseSide(side);
+    for (int cell : moves)
+        GameFixture::click(cell);
+    QCOMPARE(dialogs.texts(), QStringList{prompt});
+    QCOMPARE(dialogs.shown.front().statusText, statusText);
+    QCOMPARE(beforePrompt, boardAtPrompt);
+    const MessageBoxRequest& request = dialogs.shown.front().request;
+    QCOMPARE(request.caption, QStringLiteral("Confirm"));
+    QCOMPARE(request.icon, QMessageBox::Question);
+    QCOMPARE(request.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(request.defaultButton, QMessageBox::Yes);
+    QCOMPARE(request.escapeButton, QMessageBox::No);
 }
 
 void FlowTest::yesToReplayStartsANewMatch() {

@@ -14,14 +14,24 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-# shellcheck source=tools/install-packages.sh
-source "$(dirname "${BASH_SOURCE[0]}")/install-packages.sh"
-install_missing_packages "${packages[@]}"
-
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=$1
 shift
+# The benchmarks link a few libraries that the game does not.
+if [[ " $* " == *" -DTARVELON_BENCHMARKS=ON "* ]]; then
+    # shellcheck source=tools/bench/build-packages.sh
+    source "$root/tools/bench/build-packages.sh"
+    packages+=("${bench_build_packages[@]}")
+fi
+
+# shellcheck source=tools/install-packages.sh
+source "$root/tools/install-packages.sh"
+install_missing_packages "${packages[@]}"
+
 if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+elif [ $# -gt 0 ]; then
+    # A folder configured before keeps its cache; options given now are set in it.
+    cmake -S "$root" -B "$build_dir" "$@" >/dev/null
 fi
 cmake --build "$build_dir" --parallel "$(nproc)"

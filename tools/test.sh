@@ -33,7 +33,9 @@ report_run() {
 }
 
 status=0
-"$root/tools/setup.sh" "$root/build"
+# The normal build also builds the benchmarks (tools/bench) so that they keep compiling; nothing
+# here runs them.
+"$root/tools/setup.sh" "$root/build" -DTARVELON_BENCHMARKS=ON
 (cd "$root/build" && ctest --output-on-failure --parallel "$jobs" --timeout 600) 2>&1 | tee "$normal_log" ||
     status=1
 

@@ -74,8 +74,26 @@ forbid() {
     fi
 }
 
+# The codec's own tests reach it through its own face: they include only the codec, the writer
+# and the writer's fixtures, never a toolkit or window header (their targets do not link those).
+codecTests() {
+    local file line header codec_headers
+    codec_headers=" $(headers_of gif | tr '\n' ' ') $(headers_of gifwriter | tr '\n' ' ') support/GifFixtures.h "
+    for file in "$root"/tests/tst_gif_reader.cpp "$root"/tests/tst_gif_compose.cpp; do
+        while IFS= read -r line; do
+            header=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
+            [[ $header == *.moc ]] && continue
+            if [[ $codec_headers != *" $header "* ]]; then
+                echo "${file#"$root"/}: $line (a codec test includes only gif/, gifwriter/ and support/GifFixtures.h)"
+                status=1
+            fi
+        done < <(grep -E '^#include "' "$file")
+    done
+}
+
 forbid game 'Q|qt'
 forbid gif 'QtWidgets|QWidget|QApplication|QPainter|QLabel'
+codecTests
 check gif
 check gifwriter gif
 check toolkit gif

@@ -7,16 +7,13 @@
 //
 // Usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID]
 //                     [--drive SHELL_COMMAND] [--settled SHELL_COMMAND] [--end-signal NAME]
-//                     [--end-at-window 1] [--threads 1] [--timer-slack-ns N] -- PROGRAM [ARGS...]
+//                     [--end-at-window 1] -- PROGRAM [ARGS...]
 // The drive command runs once the window is up, the settled command once the program has
 // settled, just before the CPU stretch; both with $BENCH_PID and $BENCH_WINDOW set.
 // The end signal (TERM unless told) ends the program; with --end-at-window it is sent the moment
 // the window is mapped. Under callgrind, ending with a signal that no program here handles (ALRM)
 // makes valgrind write the counts up to that moment: under its slowdown the program gets almost
-// nothing done between the map and the signal. With --threads, the CPU stretch also prints each
-// thread's CPU time and sleeps (thread_NAME=...), to tell the main thread from the X reader.
-// --timer-slack-ns sets the program's timer slack (prctl PR_SET_TIMERSLACK, which its threads
-// inherit) before exec: how late the kernel may wake its timers, to merge their wake-ups.
+// nothing done between the map and the signal.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -32,7 +29,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <thread>
@@ -52,8 +48,6 @@ struct Options {
     std::string settled;
     int endSignal = SIGTERM;
     bool endAtWindow = false;
-    bool threads = false;
-    long timerSlackNs = 0;
     std::vector<char*> command;
 };
 
@@ -89,10 +83,6 @@ std::optional<Options> parse(int argc, char** argv) {
                 return std::nullopt;
         } else if (flag == "--end-at-window")
             options.endAtWindow = std::atoi(value) != 0;
-        else if (flag == "--timer-slack-ns")
-            options.timerSlackNs = std::atol(value);
-        else if (flag == "--threads")
-            options.threads = std::atoi(value) != 0;
         else
             return std::nullopt;
     }
@@ -247,28 +237,6 @@ Wakeups wakeups(pid_t pid) {
     return counts;
 }
 
-// Per thread, by its name (and id, as several threads may share a name): CPU nanoseconds by the
-// scheduler's count and voluntary sleeps.
-struct ThreadCounts {
-    long long cpuNs = 0;
-    long long sleeps = 0;
-};
-
-std::vector<std::pair<std::string, ThreadCounts>> perThread(pid_t pid) {
-    std::vector<std::pair<std::string, ThreadCounts>> threads;
-    forEachThread(pid, [&](const std::string& thread) {
-        std::ifstream nameFile(thread + "/comm");
-        std::string name;
-        std::getline(nameFile, name);
-        for (char& c : name)
-            if (c == ' ' || c == '=')
-                c = '_';
-        const ThreadCounts counts{threadCpuNanoseconds(thread), threadSwitches(thread).voluntary};
-        threads.emplace_back(name + "." + thread.substr(thread.rfind('/') + 1), counts);
-    });
-    return threads;
-}
-
 void endProgram(pid_t pid, int signal, int waitMs = 2000) {
     kill(pid, signal);
     for (int i = 0; i < waitMs / 20; ++i) {
@@ -288,7 +256,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: bench_launch [--cwd DIR] [--settle-ms N] [--cpu-seconds N] [--server-pid PID] "
                      "[--drive CMD] [--settled CMD] [--end-signal TERM|ALRM|INT] [--end-at-window 1] "
-                     "[--threads 1] [--timer-slack-ns N] "
                      "-- PROGRAM [ARGS...]\n");
         return 2;
     }
@@ -304,8 +271,6 @@ int main(int argc, char** argv) {
     const pid_t pid = fork();
     if (pid == 0) {
         if (!options->workingDirectory.empty() && chdir(options->workingDirectory.c_str()) != 0)
-            _exit(127);
-        if (options->timerSlackNs > 0 && prctl(PR_SET_TIMERSLACK, options->timerSlackNs) != 0)
             _exit(127);
         execvp(options->command[0], options->command.data());
         _exit(127);
@@ -352,7 +317,6 @@ int main(int argc, char** argv) {
         const Wakeups wakeupsBefore = wakeups(pid);
         const long long serverBefore = options->serverPid ? cpuTicks(options->serverPid) : 0;
         const long long serverNsBefore = options->serverPid ? cpuNanoseconds(options->serverPid) : 0;
-        const auto threadsBefore = options->threads ? perThread(pid) : decltype(perThread(pid)){};
         const Clock::time_point from = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(options->cpuSeconds));
         const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
@@ -373,16 +337,6 @@ int main(int argc, char** argv) {
             std::printf("server_cpu_exact_percent=%.3f\n",
                         100.0 * (cpuNanoseconds(options->serverPid) - serverNsBefore) / 1e9 / seconds);
         }
-        if (options->threads)
-            for (const auto& [name, after] : perThread(pid)) {
-                ThreadCounts before;
-                for (const auto& [nameBefore, counts] : threadsBefore)
-                    if (nameBefore == name)
-                        before = counts;
-                std::printf("thread_%s=cpu %.3f %% sleeps %.1f/s\n", name.c_str(),
-                            100.0 * (after.cpuNs - before.cpuNs) / 1e9 / seconds,
-                            (after.sleeps - before.sleeps) / seconds);
-            }
     }
     int status;
     const bool alive = waitpid(pid, &status, WNOHANG) == 0;

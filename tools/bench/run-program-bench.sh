@@ -45,35 +45,25 @@ slow=$work/slow
 "$bench/bench_gifs" slow "$root/ui/about.gif" "$slow/about.gif" 5 10
 
 declare -A command=(
-    [empty]="$bench/bench_empty_window"
     [label]="$bench/bench_label_window"
     [label-measured]="$bench/bench_label_window --measure"
     [tarvelon]="$root/build-bench/tarvelon"
     [explosive-c4]="$c4"
     [qmovie]="$bench/bench_qmovie_board"
     [tarvelon-animating]="$bench/bench_tarvelon_animating"
-    [floor-one]="$bench/bench_animation_floor"
-    [floor-ten]="$bench/bench_animation_floor --ten"
-    [floor-apart]="$bench/bench_animation_floor --ten --timers --apart"
-    [floor-x]="$bench/bench_x_floor"
 )
 declare -A label=(
-    [empty]="empty Qt window"
-    [label]="one label (info)"
+    [label]="one label, the floor"
     [label-measured]="one label, measured"
     [tarvelon]="tarvelon"
     [explosive-c4]="explosive-c4"
     [qmovie]="QMovie board (10 QMovies)"
     [tarvelon-animating]="tarvelon, 10 animations"
-    [floor-one]="floor: 1 view, 1 window"
-    [floor-ten]="floor: 10 views, 2 windows"
-    [floor-apart]="floor: 2 windows apart"
-    [floor-x]="floor below Qt: Xlib, 10 views"
 )
-startup_programs=(empty label label-measured tarvelon explosive-c4 qmovie tarvelon-animating)
-# The floor programs repaint a fixed image every 50 ms: what any animating Qt window costs, and
-# below that what the same repaints cost with Xlib alone.
-cpu_programs=(empty explosive-c4 floor-x floor-one floor-ten floor-apart qmovie tarvelon-animating)
+# The one-label window as it is (its text measured only once it is painted) is the floor of
+# start-up and memory; measured before showing, the floor of any window with text.
+startup_programs=(label label-measured tarvelon explosive-c4 qmovie tarvelon-animating)
+cpu_programs=(label explosive-c4 qmovie tarvelon-animating)
 if [ -n "$before" ]; then
     before=$(cd "$before" && pwd)
     command[tarvelon-before]="$before/tarvelon"
@@ -146,10 +136,9 @@ if [ "$count_instructions" != 0 ]; then
             "$(awk -v i="$(cat "$results/$program.startir")" 'BEGIN { print i / 1e6 }')"
     done
     for program in "${cpu_programs[@]}"; do
-        [ "$program" = empty ] || [ "$program" = explosive-c4 ] && continue
+        [ "$program" = label ] || [ "$program" = explosive-c4 ] && continue
         args=()
         [[ $program == tarvelon-animating* ]] && args=(--about "$slow/about.gif")
-        [[ $program == floor-* ]] && args=(--interval 500)
         out_file=$work/$program.animation.callgrind
         "$bench/bench_launch" --cwd "$slow" --server-pid "$xvfb_pid" --settle-ms 2000 \
             --settled 'callgrind_control --instr=on "$BENCH_PID" >/dev/null' \
@@ -170,14 +159,13 @@ least() { sort -g "$results/$1.$2" | head -1; }
 ir() { if [ -s "$results/$1.$2" ]; then cat "$results/$1.$2"; else echo 0; fi; }
 echo
 echo "== Summary (medians) =="
-empty_startup=$(m empty startup)
-empty_rss=$(m empty rss)
-empty_cpu=$(m empty startcpu)
-printf '%-28s %9s %9s %8s %11s %9s %10s %8s %8s\n' program "start ms" "CPU ms" "x empty" "M instr." "x empty" \
+floor_rss=$(m label rss)
+floor_cpu=$(m label startcpu)
+printf '%-28s %9s %9s %8s %11s %9s %10s %8s %8s\n' program "start ms" "CPU ms" "x floor" "M instr." "x floor" \
     "RSS MB" "PSS MB" "own MB"
 for program in "${startup_programs[@]}"; do
-    awk -v name="${label[$program]}" -v s="$(m "$program" startup)" -v c="$(m "$program" startcpu)" -v ec="$empty_cpu" \
-        -v i="$(ir "$program" startir)" -v ei="$(ir empty startir)" \
+    awk -v name="${label[$program]}" -v s="$(m "$program" startup)" -v c="$(m "$program" startcpu)" -v ec="$floor_cpu" \
+        -v i="$(ir "$program" startir)" -v ei="$(ir label startir)" \
         -v r="$(m "$program" rss)" -v p="$(m "$program" pss)" -v o="$(m "$program" private)" \
         'BEGIN { printf "%-28s %9.1f %9.1f %7.2fx %11.1f %8.2fx %10.2f %8.2f %8.2f\n", name, s, c, c / ec,
                  i / 1e6, (ei > 0 ? i / ei : 0), r / 1024, p / 1024, o / 1024 }'
@@ -209,10 +197,9 @@ echo "$(verdict "$t_cpu_start <= 1.15 * $l_cpu_start") start-up CPU time within 
     "$(ratio "$t_cpu_start" "$l_cpu_start") (instructions: $(ratio "$t_ir" "$l_ir"))"
 echo "$(verdict "$t_rss <= $c4_rss") resident memory at or below explosive-c4's: $t_rss kB against $c4_rss kB" \
     "(own memory: tarvelon $(m tarvelon private) kB, explosive-c4 $(m explosive-c4 private) kB)"
-echo "$(verdict "$t_rss - $empty_rss <= 8192") resident memory within 8 MB of the empty window's:" \
-    "$(awk "BEGIN { printf \"%+.1f MB\", ($t_rss - $empty_rss) / 1024 }")"
-echo "$(verdict "$t_cpu <= 1") animation CPU at most 1 % of one core: $t_cpu %" \
-    "(the floor of ten views in two windows: $(m floor-ten cpu) %; with Xlib alone: $(m floor-x cpu) %)"
+echo "$(verdict "$t_rss - $floor_rss <= 4096") resident memory within 4 MB of the one-label window's:" \
+    "$(awk "BEGIN { printf \"%+.1f MB\", ($t_rss - $floor_rss) / 1024 }")"
+echo "$(verdict "$t_cpu <= 1") animation CPU at most 1 % of one core: $t_cpu %"
 echo "$(verdict "$t_cpu <= $q_cpu / 2") animation CPU at most half of the QMovie board's: $(ratio "$t_cpu" "$q_cpu") of it" \
     "(instructions: $(ratio "$t_air" "$q_air"))"
 if [ -n "$before" ]; then
