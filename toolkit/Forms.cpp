@@ -84,6 +84,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == box_ && box_->isVisible()) {
+            if (event->type() == QEvent::Show && !watchingFrame_) {
+                // The frame may be published after the last event of the showing.
+                watchingFrame_ = true;
+                watchPublishedFrame(this, box_->windowHandle(), [this] {
+                    if (box_->isVisible())
+                        centre();
+                });
+            }
             switch (event->type()) {
             case QEvent::Show:
             case QEvent::Move:
@@ -132,6 +140,7 @@ private:
     static constexpr int kMaxMoves = 8;
     static constexpr int kSettleMs = 400;
     QWidget* box_;
+    bool watchingFrame_ = false;
     int moves_ = 0;
     QTimer settled_;
 };
@@ -171,6 +180,11 @@ QMargins TForm::frameAssumed() const {
 }
 
 void TForm::showEvent(QShowEvent* event) {
+    if (!watchingFrame_ && windowHandle()) {
+        // The frame may be published after the last event of the showing.
+        watchingFrame_ = true;
+        watchPublishedFrame(this, windowHandle(), [this] { followWindowManagerFrame(); });
+    }
     if (ActiveControl)
         ActiveControl->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
@@ -219,13 +233,13 @@ void TForm::fitClientToFrame(const QSize& outer) {
     const QSize client = clientSizeFor(outer, frameAssumed(), contentSize());
     if (client == size())
         return;
-    // Just after the window manager framed the window, Qt may not know yet where the client area
-    // went; a resize from its old idea would move the window by the frame (fluxbox, KWin).
-    const std::optional<QPoint> actual = isVisible() ? clientPositionOnScreen(windowHandle()) : std::nullopt;
-    if (actual && *actual != pos())
-        setGeometry(QRect(*actual, client));
-    else
-        resize(client);
+    // A shown window is being framed and placed by the window manager: Qt's idea of where it
+    // stands may be old (a resize from it moved the window by the frame under fluxbox and KWin),
+    // and so may the server's (KWin frames the window at the corner first). Only the size is
+    // asked for; Qt hears of it from the window manager.
+    if (isVisible() && requestClientSize(windowHandle(), client))
+        return;
+    resize(client);
 }
 
 QSize TForm::OuterSize() const {

@@ -151,6 +151,7 @@ private:
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
+    bool watchingFrame_ = false;
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     QSize designedOuterSize_;
     bool maximizedByStartUp_ = false;
