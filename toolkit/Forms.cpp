@@ -181,9 +181,14 @@ QMargins TForm::frameAssumed() const {
 
 void TForm::showEvent(QShowEvent* event) {
     if (!watchingFrame_ && windowHandle()) {
-        // The frame may be published after the last event of the showing.
+        // The first frame may be published after the last event of the showing. Later changes
+        // come with a change of geometry, and are looked at then: the frame of a maximizing
+        // may be published before the maximized size arrives (fluxbox drops its borders).
         watchingFrame_ = true;
-        watchPublishedFrame(this, windowHandle(), [this] { followWindowManagerFrame(); });
+        watchPublishedFrame(this, windowHandle(), [this] {
+            if (!frameAdopted_)
+                followWindowManagerFrame();
+        });
     }
     if (ActiveControl)
         ActiveControl->setFocus(Qt::OtherFocusReason);
@@ -333,7 +338,11 @@ void TForm::followWindowManagerFrame() {
         return;
     const QSize outer = OuterSize();
     frame_ = reported;
-    if (keepsOuterSize_)
+    // The outer size is kept where the window manager's frame replaces the classic one; a later
+    // change of the frame (fluxbox drops its borders on maximizing) leaves the client as it is.
+    const bool first = !frameAdopted_;
+    frameAdopted_ = true;
+    if (keepsOuterSize_ && first)
         fitClientToFrame(outer);
 }
 
@@ -347,8 +356,14 @@ bool TForm::event(QEvent* event) {
         if (isWindow()) {
             const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
             // Before the frame is looked at: a maximized window's frame is not the form's.
-            if (geometry && !undoingMaximize_ && maximizedWithoutSaying())
+            if (geometry && !undoingMaximize_ && maximizedWithoutSaying()) {
+                // The window manager may have moved the window to the corner in a step of its
+                // own just before it grew it (fluxbox): that was no place of the player's.
+                if (jumpedJustBefore_)
+                    normalGeometry_ = previousNormalGeometry_;
                 startUndoingMaximize();
+                maximizedInGeometryOnly_ = true;
+            }
             followWindowManagerFrame();
             if (geometry) {
                 if (undoingMaximize_)
@@ -450,7 +465,23 @@ void TForm::rememberNormalGeometry() {
         return;
     if (spansWorkArea())
         return;
-    normalGeometry_ = geometry();
+    const QRect now = placeOnScreen();
+    if (now == normalGeometry_)
+        return;
+    // A move in one step as large as a maximizing's is a window manager's, not a drag's.
+    const QPoint step = now.topLeft() - normalGeometry_.topLeft();
+    jumpedJustBefore_ = normalGeometry_.isValid() && now.size() == normalGeometry_.size() &&
+                        (std::abs(step.x()) >= kMaximizeJump || std::abs(step.y()) >= kMaximizeJump);
+    previousNormalGeometry_ = normalGeometry_;
+    normalGeometry_ = now;
+}
+
+QRect TForm::placeOnScreen() const {
+    // Qt takes the client's place from the window manager's notices, which some get wrong by the
+    // frame's own X border (fluxbox: one pixel up and left); the X server knows it exactly.
+    return {
+        (isVisible() ? clientPositionOnScreen(windowHandle()) : std::nullopt).value_or(geometry().topLeft()),
+        size()};
 }
 
 void TForm::startUndoingMaximize() {
@@ -460,19 +491,21 @@ void TForm::startUndoingMaximize() {
         maximizeCorrection_ = new QTimer(this);
         maximizeCorrection_->setSingleShot(true);
         maximizeCorrection_->setInterval(0);
-        connect(maximizeCorrection_, &QTimer::timeout, this, &TForm::correctAfterMaximize);
+        connect(maximizeCorrection_, &QTimer::timeout, this, [this] { correctAfterMaximize(); });
         maximizeSettled_ = new QTimer(this);
         maximizeSettled_->setSingleShot(true);
         maximizeSettled_->setInterval(kMaximizeSettleMs);
         connect(maximizeSettled_, &QTimer::timeout, this, &TForm::maximizeUndoSettled);
     }
-    if (!undoingMaximize_)
+    if (!undoingMaximize_) {
         maximizeCorrections_ = 0;
+        maximizedInGeometryOnly_ = false;
+    }
     undoingMaximize_ = true;
     maximizeCorrection_->start();
 }
 
-void TForm::correctAfterMaximize() {
+void TForm::correctAfterMaximize(bool quiet) {
     // Maximized by the start-up since the undo was asked for: that one stays.
     if (maximizedByStartUp_) {
         undoingMaximize_ = false;
@@ -483,8 +516,13 @@ void TForm::correctAfterMaximize() {
     // Window managers that ignore the hints also restore as they please: the form puts itself
     // back where it was, with its own size, however many attempts came before.
     const bool maximized = windowState() & Qt::WindowMaximized;
-    const bool displaced = !maximized && normalGeometry_.isValid() && geometry() != normalGeometry_;
+    const bool displaced = !maximized && normalGeometry_.isValid() && placeOnScreen() != normalGeometry_;
     if (!maximized && !displaced)
+        return;
+    // A window manager that maximizes in the geometry alone does it in several steps (fluxbox:
+    // the width, the height, the place), and a correction between them is undone by the next:
+    // the form waits until its reports have stopped.
+    if (!maximized && maximizedInGeometryOnly_ && !quiet)
         return;
     // A window manager that keeps overriding the form is left alone after a few corrections.
     if (maximizeCorrections_ >= kMaxMaximizeCorrections) {
@@ -509,9 +547,11 @@ void TForm::correctAfterMaximize() {
 }
 
 void TForm::maximizeUndoSettled() {
-    if (windowState() & Qt::WindowMaximized) {
-        correctAfterMaximize();
-        return;
+    const bool displaced = normalGeometry_.isValid() && placeOnScreen() != normalGeometry_;
+    if ((windowState() & Qt::WindowMaximized) || (maximizedInGeometryOnly_ && displaced)) {
+        correctAfterMaximize(true);
+        if (undoingMaximize_ && maximizeCorrections_ < kMaxMaximizeCorrections)
+            return;
     }
     undoingMaximize_ = false;
     // The frame now reported is the normal one again.

@@ -141,9 +141,12 @@ private:
     // and puts itself back there after any maximizing by the window manager.
     void rememberNormalGeometry();
     bool spansWorkArea() const;
+    // The client area's place and size on the screen, as the display server has them.
+    QRect placeOnScreen() const;
     bool maximizedWithoutSaying() const;
     void startUndoingMaximize();
-    void correctAfterMaximize();
+    // quiet: the window manager's reports have stopped for a while.
+    void correctAfterMaximize(bool quiet = false);
     void maximizeUndoSettled();
 
     QEventLoop* modalLoop_ = nullptr;
@@ -152,11 +155,15 @@ private:
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
     bool watchingFrame_ = false;
+    bool frameAdopted_ = false;   // the window manager's frame has replaced the classic one
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     QSize designedOuterSize_;
     bool maximizedByStartUp_ = false;
-    QRect normalGeometry_; // client area on the screen, in the normal state
+    QRect normalGeometry_;          // client area on the screen, in the normal state
+    QRect previousNormalGeometry_;  // the one before it
+    bool jumpedJustBefore_ = false; // normalGeometry_ came from a jump of the window's place
     bool undoingMaximize_ = false;
+    bool maximizedInGeometryOnly_ = false; // without a maximized state (fluxbox)
     int maximizeCorrections_ = 0;
     QTimer* maximizeCorrection_ = nullptr;
     QTimer* maximizeSettled_ = nullptr;

@@ -351,6 +351,26 @@ else
         [ "$client_x" -eq "$before_x" ] && [ "$client_y" -eq "$before_y" ] ||
             fail "the window moved from $before_x,$before_y to $client_x,$client_y"
     done
+    if [ "$desktop" = kwin ]; then
+        # KWin's title bar (Breeze) offers a maximize button whatever the window's hints say: the
+        # second from the right, 54 pixels from the frame's right edge, halfway down the title bar.
+        pointer_to $((outer_x + outer_w - 54)) $((outer_y + (client_y - outer_y) / 2))
+        xdotool click 1
+        after_request "the title bar's maximize button"
+        [ "$client_x" -eq "$before_x" ] && [ "$client_y" -eq "$before_y" ] ||
+            fail "the window moved from $before_x,$before_y to $client_x,$client_y"
+    fi
+    if [ "$desktop" = fluxbox ]; then
+        # fluxbox's own maximize key: it moves the window to the corner and grows it, with no
+        # maximized state. Twice, as it toggles.
+        for attempt in 1 2; do
+            pointer_to $((client_x + 4)) $((client_y + 4))
+            xdotool key --clearmodifiers alt+F10
+            after_request "the window manager's maximize key ($attempt)"
+            [ "$client_x" -eq "$before_x" ] && [ "$client_y" -eq "$before_y" ] ||
+                fail "the window moved from $before_x,$before_y to $client_x,$client_y"
+        done
+    fi
     if [ "$desktop" = xwayland ]; then
         # weston's own key for maximizing.
         pointer_to $((client_x + 4)) $((client_y + 4))
