@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "MaximizeUndo.h"
 #include "WindowManager.h"
 
 #include <QCloseEvent>
@@ -21,13 +22,6 @@
 
 namespace {
 constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-// The window manager's reports of one maximizing and of its undoing come in a burst; once none
-// has come for this long, the undo is over.
-constexpr int kMaximizeSettleMs = 400;
-constexpr int kMaxMaximizeCorrections = 6;
-constexpr int kWorkAreaSlack = 32;
-// A change of size at least this large in one step is a window manager's, not a drag's.
-constexpr int kMaximizeJump = 100;
 
 // The content of a scrolling client area: never smaller than its designed size, so a smaller
 // window scrolls it, while a larger one stretches it.
@@ -170,7 +164,8 @@ QFont classicFont() {
 }
 
 TForm::TForm(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+    , maximizeUndo_(new MaximizeUndo(*this, {x11WindowManager(), compositorPlacesWindows()}, this)) {
     installToolkitAccessibility();
     setFont(classicFont());
 }
@@ -330,7 +325,7 @@ void TForm::followWindowManagerFrame() {
     // A maximized or minimized window's frame and size are the window manager's, not the form's
     // (openbox drops the borders of a maximized window); nor is the frame reported while a
     // maximizing is being undone, which may still be the maximized one.
-    if ((windowState() & kNotNormal) || undoingMaximize_)
+    if ((windowState() & kNotNormal) || maximizeUndo_->undoing())
         return;
     // A frame the window manager does not publish is a guess: the classic frame stays assumed.
     const QMargins reported = publishedFrame(window).value_or(QMargins());
@@ -355,22 +350,13 @@ bool TForm::event(QEvent* event) {
     case QEvent::Expose:
         if (isWindow()) {
             const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-            // Before the frame is looked at: a maximized window's frame is not the form's.
-            if (geometry && !undoingMaximize_ && maximizedWithoutSaying()) {
-                // The window manager may have moved the window to the corner in a step of its
-                // own just before it grew it (fluxbox): that was no place of the player's.
-                if (jumpedJustBefore_)
-                    normalGeometry_ = previousNormalGeometry_;
-                startUndoingMaximize();
-                maximizedInGeometryOnly_ = true;
-            }
+            // A form that cannot be maximized is put back after a maximizing.
+            const bool undoes = geometry && !canMaximize();
+            if (undoes)
+                maximizeUndo_->geometryChanged();
             followWindowManagerFrame();
-            if (geometry) {
-                if (undoingMaximize_)
-                    maximizeCorrection_->start();
-                else
-                    rememberNormalGeometry();
-            }
+            if (undoes)
+                maximizeUndo_->frameFollowed();
             if (event->type() == QEvent::WindowActivate)
                 keepTheFocusNowhere();
         }
@@ -399,7 +385,7 @@ void TForm::Show(TShowCommand command) {
         show();
         break;
     case TShowCommand::Maximized:
-        maximizedByStartUp_ = true;
+        maximizeUndo_->maximizedByStartUp();
         showMaximized();
         break;
     case TShowCommand::Minimized:
@@ -420,60 +406,8 @@ bool TForm::canMaximize() const {
 
 void TForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || canMaximize())
-        return;
-    if (!(windowState() & Qt::WindowMaximized)) {
-        // Only a restore from maximized ends the start-up's maximizing; the platform may report
-        // the normal state once more before the maximized one arrives.
-        if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
-            maximizedByStartUp_ = false;
-        if (undoingMaximize_)
-            maximizeCorrection_->start();
-        return;
-    }
-    // Some window managers offer to maximize whatever the hints say; the form undoes it.
-    if (!maximizedByStartUp_)
-        startUndoingMaximize();
-}
-
-bool TForm::spansWorkArea() const {
-    // A window nearly as wide or as high as the work area is taken for maximized. The slack is for
-    // a frame the form does not know, or a panel the window manager keeps out of its maximizing
-    // without saying so (fluxbox's toolbar).
-    const QScreen* area = screen();
-    if (!area)
-        return false;
-    const QSize work = area->availableGeometry().size();
-    const QSize outer = size().grownBy(frameAssumed());
-    return outer.width() >= work.width() - kWorkAreaSlack || outer.height() >= work.height() - kWorkAreaSlack;
-}
-
-bool TForm::maximizedWithoutSaying() const {
-    // fluxbox, and weston's XWayland window manager for its maximize key, resize the window to
-    // the work area and set no maximized state: only the geometry tells. It comes in one jump,
-    // where a player's drag of the border comes in small steps, each of them remembered.
-    if (!x11WindowManager() || canMaximize() || maximizedByStartUp_ || !isVisible() ||
-        (windowState() & kNotNormal) || !normalGeometry_.isValid())
-        return false;
-    const QSize jump = size() - normalGeometry_.size();
-    return (std::abs(jump.width()) >= kMaximizeJump || std::abs(jump.height()) >= kMaximizeJump) &&
-           spansWorkArea();
-}
-
-void TForm::rememberNormalGeometry() {
-    if (canMaximize() || !isVisible() || (windowState() & kNotNormal))
-        return;
-    if (spansWorkArea())
-        return;
-    const QRect now = placeOnScreen();
-    if (now == normalGeometry_)
-        return;
-    // A move in one step as large as a maximizing's is a window manager's, not a drag's.
-    const QPoint step = now.topLeft() - normalGeometry_.topLeft();
-    jumpedJustBefore_ = normalGeometry_.isValid() && now.size() == normalGeometry_.size() &&
-                        (std::abs(step.x()) >= kMaximizeJump || std::abs(step.y()) >= kMaximizeJump);
-    previousNormalGeometry_ = normalGeometry_;
-    normalGeometry_ = now;
+    if (event->type() == QEvent::WindowStateChange && !canMaximize())
+        maximizeUndo_->stateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
 }
 
 QRect TForm::placeOnScreen() const {
@@ -484,79 +418,9 @@ QRect TForm::placeOnScreen() const {
         size()};
 }
 
-void TForm::startUndoingMaximize() {
-    if (!maximizeCorrection_) {
-        // Every report of the window manager during the undo asks for one more look, once the
-        // reports in the queue have been taken; the undo ends when they have stopped coming.
-        maximizeCorrection_ = new QTimer(this);
-        maximizeCorrection_->setSingleShot(true);
-        maximizeCorrection_->setInterval(0);
-        connect(maximizeCorrection_, &QTimer::timeout, this, [this] { correctAfterMaximize(); });
-        maximizeSettled_ = new QTimer(this);
-        maximizeSettled_->setSingleShot(true);
-        maximizeSettled_->setInterval(kMaximizeSettleMs);
-        connect(maximizeSettled_, &QTimer::timeout, this, &TForm::maximizeUndoSettled);
-    }
-    if (!undoingMaximize_) {
-        maximizeCorrections_ = 0;
-        maximizedInGeometryOnly_ = false;
-    }
-    undoingMaximize_ = true;
-    maximizeCorrection_->start();
-}
-
-void TForm::correctAfterMaximize(bool quiet) {
-    // Maximized by the start-up since the undo was asked for: that one stays.
-    if (maximizedByStartUp_) {
-        undoingMaximize_ = false;
-        maximizeSettled_->stop();
-        return;
-    }
-    maximizeSettled_->start();
-    // Window managers that ignore the hints also restore as they please: the form puts itself
-    // back where it was, with its own size, however many attempts came before.
-    const bool maximized = windowState() & Qt::WindowMaximized;
-    const bool displaced = !maximized && normalGeometry_.isValid() && placeOnScreen() != normalGeometry_;
-    if (!maximized && !displaced)
-        return;
-    // A window manager that maximizes in the geometry alone does it in several steps (fluxbox:
-    // the width, the height, the place), and a correction between them is undone by the next:
-    // the form waits until its reports have stopped.
-    if (!maximized && maximizedInGeometryOnly_ && !quiet)
-        return;
-    // A window manager that keeps overriding the form is left alone after a few corrections.
-    if (maximizeCorrections_ >= kMaxMaximizeCorrections) {
-        undoingMaximize_ = false;
-        maximizeSettled_->stop();
-        return;
-    }
-    // A Wayland compositor places windows itself and gives a maximized window its size: a client
-    // that draws another size there is cut off as a protocol error. All the form may do there is
-    // ask at once to be unmaximized; the platform then restores the size it had.
-    if (!maximized && compositorPlacesWindows()) {
-        undoingMaximize_ = false;
-        maximizeSettled_->stop();
-        return;
-    }
-    ++maximizeCorrections_;
-    // The window manager's answer to either brings the next look.
-    if (maximized)
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-    else
-        setGeometry(normalGeometry_);
-}
-
-void TForm::maximizeUndoSettled() {
-    const bool displaced = normalGeometry_.isValid() && placeOnScreen() != normalGeometry_;
-    if ((windowState() & Qt::WindowMaximized) || (maximizedInGeometryOnly_ && displaced)) {
-        correctAfterMaximize(true);
-        if (undoingMaximize_ && maximizeCorrections_ < kMaxMaximizeCorrections)
-            return;
-    }
-    undoingMaximize_ = false;
-    // The frame now reported is the normal one again.
-    followWindowManagerFrame();
-    rememberNormalGeometry();
+QSize TForm::workArea() const {
+    const QScreen* area = QWidget::screen();
+    return area ? area->availableGeometry().size() : QSize();
 }
 
 void TForm::Close() {

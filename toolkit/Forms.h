@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Events.h"
+#include "MaximizeUndo.h"
 
 #include <QFont>
 #include <QMargins>
@@ -12,7 +13,6 @@
 
 class QEventLoop;
 class QScrollArea;
-class QTimer;
 class QWindow;
 
 // Where a form goes the first time it is shown.
@@ -54,7 +54,7 @@ enum class TShowCommand { Normal, Maximized, Minimized };
 
 // A top-level window of the program. Closing the main form ends the program; closing a form
 // shown modally ends its modal run; any other form is hidden.
-class TForm : public QWidget {
+class TForm : public QWidget, private MaximizeUndo::Window {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -137,17 +137,17 @@ private:
     QSize contentSize() const;
     void placeBottomAligned();
 
-    // A form that cannot be maximized keeps the place and size it last had in the normal state,
-    // and puts itself back there after any maximizing by the window manager.
-    void rememberNormalGeometry();
-    bool spansWorkArea() const;
+    // What the maximizing's undo asks of the form.
+    bool shown() const override { return isVisible(); }
+    Qt::WindowStates state() const override { return windowState(); }
+    QRect place() const override { return placeOnScreen(); }
+    QSize outerSize() const override { return OuterSize(); }
+    QSize workArea() const override;
+    void unmaximize() override { setWindowState(windowState() & ~Qt::WindowMaximized); }
+    void moveTo(const QRect& place) override { setGeometry(place); }
+    void undone() override { followWindowManagerFrame(); }
     // The client area's place and size on the screen, as the display server has them.
     QRect placeOnScreen() const;
-    bool maximizedWithoutSaying() const;
-    void startUndoingMaximize();
-    // quiet: the window manager's reports have stopped for a while.
-    void correctAfterMaximize(bool quiet = false);
-    void maximizeUndoSettled();
 
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = 0;
@@ -158,15 +158,9 @@ private:
     bool frameAdopted_ = false;   // the window manager's frame has replaced the classic one
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     QSize designedOuterSize_;
-    bool maximizedByStartUp_ = false;
-    QRect normalGeometry_;          // client area on the screen, in the normal state
-    QRect previousNormalGeometry_;  // the one before it
-    bool jumpedJustBefore_ = false; // normalGeometry_ came from a jump of the window's place
-    bool undoingMaximize_ = false;
-    bool maximizedInGeometryOnly_ = false; // without a maximized state (fluxbox)
-    int maximizeCorrections_ = 0;
-    QTimer* maximizeCorrection_ = nullptr;
-    QTimer* maximizeSettled_ = nullptr;
+    // A form that cannot be maximized keeps the place and size it last had in the normal state,
+    // and puts itself back there after any maximizing by the window manager.
+    MaximizeUndo* maximizeUndo_;
     QScrollArea* scroller_ = nullptr;
     QWidget* client_ = nullptr;
     std::vector<QPointer<QWidget>> bottomAligned_;
