@@ -2,6 +2,7 @@
 #include "Forms.h"
 
 #include "Controls.h"
+#include "MaximizeUndo.h"
 #include "Program.h"
 #include "WindowManager.h"
 
@@ -19,13 +20,6 @@
 
 namespace {
 constexpr Qt::WindowStates kNotNormal = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
-// The window manager's reports of one maximizing and of its undoing come in a burst; once none
-// has come for this long, the undo is over.
-constexpr int kMaximizeSettleMs = 400;
-constexpr int kMaxMaximizeCorrections = 6;
-constexpr int kWorkAreaSlack = 32;
-// A change of size at least this large in one step is a window manager's, not a drag's.
-constexpr int kMaximizeJump = 100;
 
 // The content of a scrolling client area: never smaller than its designed size, so a smaller
 // window scrolls it, while a larger one stretches it.
@@ -82,6 +76,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == box_ && box_->isVisible()) {
+            if (event->type() == QEvent::Show && !watchingFrame_) {
+                // The frame may be published after the last event of the showing.
+                watchingFrame_ = true;
+                watchPublishedFrame(this, box_->windowHandle(), [this] {
+                    if (box_->isVisible())
+                        centre();
+                });
+            }
             switch (event->type()) {
             case QEvent::Show:
             case QEvent::Move:
@@ -130,6 +132,7 @@ private:
     static constexpr int kMaxMoves = 8;
     static constexpr int kSettleMs = 400;
     QWidget* box_;
+    bool watchingFrame_ = false;
     int moves_ = 0;
     QTimer settled_;
 };
@@ -159,7 +162,8 @@ QFont classicFont() {
 }
 
 TForm::TForm(QWidget* parent)
-    : QWidget(parent, Qt::Window) {
+    : QWidget(parent, Qt::Window)
+    , maximizeUndo_(new MaximizeUndo(*this, {x11WindowManager(), compositorPlacesWindows()}, this)) {
     setFont(classicFont());
 }
 
@@ -168,6 +172,16 @@ QMargins TForm::frameAssumed() const {
 }
 
 void TForm::showEvent(QShowEvent* event) {
+    if (!watchingFrame_ && windowHandle()) {
+        // The first frame may be published after the last event of the showing. Later changes
+        // come with a change of geometry, and are looked at then: the frame of a maximizing
+        // may be published before the maximized size arrives (fluxbox drops its borders).
+        watchingFrame_ = true;
+        watchPublishedFrame(this, windowHandle(), [this] {
+            if (!frameAdopted_)
+                followWindowManagerFrame();
+        });
+    }
     if (ActiveControl)
         ActiveControl->setFocus(Qt::OtherFocusReason);
     QWidget::showEvent(event);
@@ -216,13 +230,13 @@ void TForm::fitClientToFrame(const QSize& outer) {
     const QSize client = clientSizeFor(outer, frameAssumed(), contentSize());
     if (client == size())
         return;
-    // Just after the window manager framed the window, Qt may not know yet where the client area
-    // went; a resize from its old idea would move the window by the frame (fluxbox, KWin).
-    const std::optional<QPoint> actual = isVisible() ? clientPositionOnScreen(windowHandle()) : std::nullopt;
-    if (actual && *actual != pos())
-        setGeometry(QRect(*actual, client));
-    else
-        resize(client);
+    // A shown window is being framed and placed by the window manager: Qt's idea of where it
+    // stands may be old (a resize from it moved the window by the frame under fluxbox and KWin),
+    // and so may the server's (KWin frames the window at the corner first). Only the size is
+    // asked for; Qt hears of it from the window manager.
+    if (isVisible() && requestClientSize(windowHandle(), client))
+        return;
+    resize(client);
 }
 
 QSize TForm::OuterSize() const {
@@ -308,7 +322,7 @@ void TForm::followWindowManagerFrame() {
     // A maximized or minimized window's frame and size are the window manager's, not the form's
     // (openbox drops the borders of a maximized window); nor is the frame reported while a
     // maximizing is being undone, which may still be the maximized one.
-    if ((windowState() & kNotNormal) || undoingMaximize_)
+    if ((windowState() & kNotNormal) || maximizeUndo_->undoing())
         return;
     // A frame the window manager does not publish is a guess: the classic frame stays assumed.
     const QMargins reported = publishedFrame(window).value_or(QMargins());
@@ -316,7 +330,11 @@ void TForm::followWindowManagerFrame() {
         return;
     const QSize outer = OuterSize();
     frame_ = reported;
-    if (keepsOuterSize_)
+    // The outer size is kept where the window manager's frame replaces the classic one; a later
+    // change of the frame (fluxbox drops its borders on maximizing) leaves the client as it is.
+    const bool first = !frameAdopted_;
+    frameAdopted_ = true;
+    if (keepsOuterSize_ && first)
         fitClientToFrame(outer);
 }
 
@@ -329,16 +347,13 @@ bool TForm::event(QEvent* event) {
     case QEvent::Expose:
         if (isWindow()) {
             const bool geometry = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-            // Before the frame is looked at: a maximized window's frame is not the form's.
-            if (geometry && !undoingMaximize_ && maximizedWithoutSaying())
-                startUndoingMaximize();
+            // A form that cannot be maximized is put back after a maximizing.
+            const bool undoes = geometry && !canMaximize();
+            if (undoes)
+                maximizeUndo_->geometryChanged();
             followWindowManagerFrame();
-            if (geometry) {
-                if (undoingMaximize_)
-                    maximizeCorrection_->start();
-                else
-                    rememberNormalGeometry();
-            }
+            if (undoes)
+                maximizeUndo_->frameFollowed();
             if (event->type() == QEvent::WindowActivate)
                 keepTheFocusNowhere();
         }
@@ -367,7 +382,7 @@ void TForm::Show(TShowCommand command) {
         show();
         break;
     case TShowCommand::Maximized:
-        maximizedByStartUp_ = true;
+        maximizeUndo_->maximizedByStartUp();
         showMaximized();
         break;
     case TShowCommand::Minimized:
@@ -388,118 +403,21 @@ bool TForm::canMaximize() const {
 
 void TForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || canMaximize())
-        return;
-    if (!(windowState() & Qt::WindowMaximized)) {
-        // Only a restore from maximized ends the start-up's maximizing; the platform may report
-        // the normal state once more before the maximized one arrives.
-        if (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized)
-            maximizedByStartUp_ = false;
-        if (undoingMaximize_)
-            maximizeCorrection_->start();
-        return;
-    }
-    // Some window managers offer to maximize whatever the hints say; the form undoes it.
-    if (!maximizedByStartUp_)
-        startUndoingMaximize();
+    if (event->type() == QEvent::WindowStateChange && !canMaximize())
+        maximizeUndo_->stateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
 }
 
-bool TForm::spansWorkArea() const {
-    // A window nearly as wide or as high as the work area is taken for maximized. The slack is for
-    // a frame the form does not know, or a panel the window manager keeps out of its maximizing
-    // without saying so (fluxbox's toolbar).
-    const QScreen* area = screen();
-    if (!area)
-        return false;
-    const QSize work = area->availableGeometry().size();
-    const QSize outer = size().grownBy(frameAssumed());
-    return outer.width() >= work.width() - kWorkAreaSlack || outer.height() >= work.height() - kWorkAreaSlack;
+QRect TForm::placeOnScreen() const {
+    // Qt takes the client's place from the window manager's notices, which some get wrong by the
+    // frame's own X border (fluxbox: one pixel up and left); the X server knows it exactly.
+    return {
+        (isVisible() ? clientPositionOnScreen(windowHandle()) : std::nullopt).value_or(geometry().topLeft()),
+        size()};
 }
 
-bool TForm::maximizedWithoutSaying() const {
-    // fluxbox, and weston's XWayland window manager for its maximize key, resize the window to
-    // the work area and set no maximized state: only the geometry tells. It comes in one jump,
-    // where a player's drag of the border comes in small steps, each of them remembered.
-    if (!x11WindowManager() || canMaximize() || maximizedByStartUp_ || !isVisible() ||
-        (windowState() & kNotNormal) || !normalGeometry_.isValid())
-        return false;
-    const QSize jump = size() - normalGeometry_.size();
-    return (std::abs(jump.width()) >= kMaximizeJump || std::abs(jump.height()) >= kMaximizeJump) &&
-           spansWorkArea();
-}
-
-void TForm::rememberNormalGeometry() {
-    if (canMaximize() || !isVisible() || (windowState() & kNotNormal))
-        return;
-    if (spansWorkArea())
-        return;
-    normalGeometry_ = geometry();
-}
-
-void TForm::startUndoingMaximize() {
-    if (!maximizeCorrection_) {
-        // Every report of the window manager during the undo asks for one more look, once the
-        // reports in the queue have been taken; the undo ends when they have stopped coming.
-        maximizeCorrection_ = new QTimer(this);
-        maximizeCorrection_->setSingleShot(true);
-        maximizeCorrection_->setInterval(0);
-        connect(maximizeCorrection_, &QTimer::timeout, this, &TForm::correctAfterMaximize);
-        maximizeSettled_ = new QTimer(this);
-        maximizeSettled_->setSingleShot(true);
-        maximizeSettled_->setInterval(kMaximizeSettleMs);
-        connect(maximizeSettled_, &QTimer::timeout, this, &TForm::maximizeUndoSettled);
-    }
-    if (!undoingMaximize_)
-        maximizeCorrections_ = 0;
-    undoingMaximize_ = true;
-    maximizeCorrection_->start();
-}
-
-void TForm::correctAfterMaximize() {
-    // Maximized by the start-up since the undo was asked for: that one stays.
-    if (maximizedByStartUp_) {
-        undoingMaximize_ = false;
-        maximizeSettled_->stop();
-        return;
-    }
-    maximizeSettled_->start();
-    // Window managers that ignore the hints also restore as they please: the form puts itself
-    // back where it was, with its own size, however many attempts came before.
-    const bool maximized = windowState() & Qt::WindowMaximized;
-    const bool displaced = !maximized && normalGeometry_.isValid() && geometry() != normalGeometry_;
-    if (!maximized && !displaced)
-        return;
-    // A window manager that keeps overriding the form is left alone after a few corrections.
-    if (maximizeCorrections_ >= kMaxMaximizeCorrections) {
-        undoingMaximize_ = false;
-        maximizeSettled_->stop();
-        return;
-    }
-    // A Wayland compositor places windows itself and gives a maximized window its size: a client
-    // that draws another size there is cut off as a protocol error. All the form may do there is
-    // ask at once to be unmaximized; the platform then restores the size it had.
-    if (!maximized && compositorPlacesWindows()) {
-        undoingMaximize_ = false;
-        maximizeSettled_->stop();
-        return;
-    }
-    ++maximizeCorrections_;
-    // The window manager's answer to either brings the next look.
-    if (maximized)
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-    else
-        setGeometry(normalGeometry_);
-}
-
-void TForm::maximizeUndoSettled() {
-    if (windowState() & Qt::WindowMaximized) {
-        correctAfterMaximize();
-        return;
-    }
-    undoingMaximize_ = false;
-    // The frame now reported is the normal one again.
-    followWindowManagerFrame();
-    rememberNormalGeometry();
+QSize TForm::workArea() const {
+    const QScreen* area = QWidget::screen();
+    return area ? area->availableGeometry().size() : QSize();
 }
 
 void TForm::Close() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Events.h"
+#include "MaximizeUndo.h"
 #include "ModalResult.h"
 
 #include <QFont>
@@ -13,7 +14,6 @@
 
 class QEventLoop;
 class QScrollArea;
-class QTimer;
 class QWindow;
 
 // Where a form goes the first time it is shown.
@@ -55,7 +55,7 @@ enum class TShowCommand { Normal, Maximized, Minimized };
 
 // A top-level window of the program. Closing the main form ends the program; closing a form
 // shown modally ends its modal run; any other form is hidden.
-class TForm : public QWidget, public TModalWindow {
+class TForm : public QWidget, public TModalWindow, private MaximizeUndo::Window {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -138,28 +138,30 @@ private:
     QSize contentSize() const;
     void placeBottomAligned();
 
-    // A form that cannot be maximized keeps the place and size it last had in the normal state,
-    // and puts itself back there after any maximizing by the window manager.
-    void rememberNormalGeometry();
-    bool spansWorkArea() const;
-    bool maximizedWithoutSaying() const;
-    void startUndoingMaximize();
-    void correctAfterMaximize();
-    void maximizeUndoSettled();
+    // What the maximizing's undo asks of the form.
+    bool shown() const override { return isVisible(); }
+    Qt::WindowStates state() const override { return windowState(); }
+    QRect place() const override { return placeOnScreen(); }
+    QSize outerSize() const override { return OuterSize(); }
+    QSize workArea() const override;
+    void unmaximize() override { setWindowState(windowState() & ~Qt::WindowMaximized); }
+    void moveTo(const QRect& place) override { setGeometry(place); }
+    void undone() override { followWindowManagerFrame(); }
+    // The client area's place and size on the screen, as the display server has them.
+    QRect placeOnScreen() const;
 
     QEventLoop* modalLoop_ = nullptr;
     int modalResult_ = 0;
     QMargins frame_ = kClassicFrame;
     bool shownBefore_ = false;
     bool activatedBefore_ = false;
+    bool watchingFrame_ = false;
+    bool frameAdopted_ = false;   // the window manager's frame has replaced the classic one
     bool keepsOuterSize_ = false; // set by setOuterSize; otherwise the client size is the form's
     QSize designedOuterSize_;
-    bool maximizedByStartUp_ = false;
-    QRect normalGeometry_; // client area on the screen, in the normal state
-    bool undoingMaximize_ = false;
-    int maximizeCorrections_ = 0;
-    QTimer* maximizeCorrection_ = nullptr;
-    QTimer* maximizeSettled_ = nullptr;
+    // A form that cannot be maximized keeps the place and size it last had in the normal state,
+    // and puts itself back there after any maximizing by the window manager.
+    MaximizeUndo* maximizeUndo_;
     QScrollArea* scroller_ = nullptr;
     QWidget* client_ = nullptr;
     std::vector<QPointer<QWidget>> bottomAligned_;

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowManager.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 // The X server is asked directly where libxcb is at hand and Qt has its X11 platform.
@@ -111,5 +115,73 @@ std::optional<QPoint> clientPositionOnScreen(const QWindow* window) {
 #else
     Q_UNUSED(window);
     return std::nullopt;
+#endif
+}
+
+bool requestClientSize(QWindow* window, const QSize& size) {
+#ifdef TARVELON_ASKS_X11
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window || !window->handle())
+        return false;
+    const qreal ratio = window->devicePixelRatio();
+    const uint32_t values[] = {uint32_t(qRound(size.width() * ratio)),
+                               uint32_t(qRound(size.height() * ratio))};
+    xcb_configure_window(connection, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection);
+    return true;
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(size);
+    return false;
+#endif
+}
+
+namespace {
+#ifdef TARVELON_ASKS_X11
+class FrameWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    FrameWatch(QObject* owner, const QWindow* window, std::function<void()> changed, xcb_atom_t extents)
+        : QObject(owner)
+        , window_(const_cast<QWindow*>(window))
+        , changed_(std::move(changed))
+        , extents_(extents) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !window_ || !window_->handle())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notice->atom == extents_ && notice->window == xcb_window_t(window_->winId()))
+            // After Qt has taken the notice itself, outside its event dispatch.
+            QTimer::singleShot(0, this, [this] { changed_(); });
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+    std::function<void()> changed_;
+    xcb_atom_t extents_;
+};
+#endif
+} // namespace
+
+void watchPublishedFrame(QObject* owner, const QWindow* window, std::function<void()> changed) {
+#ifdef TARVELON_ASKS_X11
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !owner || !window)
+        return;
+    const xcb_atom_t extents = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    if (extents != XCB_ATOM_NONE)
+        new FrameWatch(owner, window, std::move(changed), extents);
+#else
+    Q_UNUSED(owner);
+    Q_UNUSED(window);
+    Q_UNUSED(changed);
 #endif
 }

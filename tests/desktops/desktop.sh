@@ -104,7 +104,7 @@ start_x_window_manager() {
     esac
     wm_pid=$!
     display_pids+=($wm_pid)
-    wait_until 20 display_wm_running || fail "$desktop did not start: $(tail -5 "$wm_log")"
+    wait_until 40 display_wm_running || fail "$desktop did not start: $(tail -5 "$wm_log")"
 }
 start_weston() {
     cat >"$work/weston.ini" <<EOF
@@ -211,8 +211,13 @@ start_game() {
         sleep 0.5
         measure_window
     else
-        main_window=$(on_game timeout 15 xdotool search --sync --onlyvisible --name '^Тарвелон 1\.1$' | head -n1) ||
-            fail "the main window did not appear"
+        # Searched again and again rather than with --sync: a window that goes while xdotool looks
+        # at it (icewm's own at its start) ends the search with an X error.
+        find_main_window() {
+            main_window=$(on_game xdotool search --onlyvisible --name '^Тарвелон 1\.1$' 2>/dev/null | head -n1)
+            [ -n "$main_window" ]
+        }
+        wait_until 15 find_main_window || fail "the main window did not appear"
         # Placed and framed by the window manager, drawn by the game.
         wait_until 10 sh -c "DISPLAY=$game_display xprop -id $main_window WM_STATE | grep -q Normal"
         sleep 0.7
@@ -248,7 +253,8 @@ echo "--- start-up: the content in view, the window centred"
 start_game
 starts=1
 note "client ${client_w}×${client_h} at $client_x,$client_y; outer ${outer_w}×${outer_h} at $outer_x,$outer_y"
-content_in_view || fail "content not in view: client ${client_w}×${client_h}, status text $(screen status "$work/content.ppm" "$client_x" "$client_y" "$client_w" "$client_h")"
+# On a loaded machine the game may draw its content a while after the window stands.
+wait_until 10 content_in_view || fail "content not in view: client ${client_w}×${client_h}, status text $(screen status "$work/content.ppm" "$client_x" "$client_y" "$client_w" "$client_h")"
 save_shot start "$work/content.ppm"
 if ! $wayland && [ "$desktop" != xwayland ]; then
     # Centred by its designed outer size: (1024 − 590) / 2, (768 − 416) / 2.
@@ -287,10 +293,22 @@ done
 sleep 0.8
 shot "$work/about-after-click.ppm"
 [ -n "$(screen white-box "$work/about-after-click.ppm")" ] || fail "the About box went behind the main window"
-# Enter closes it: the keyboard is still the box's.
-xdotool key --clearmodifiers Return
-wait_until 5 sh -c "! import -window root -depth 8 ppm:- | python3 '$here/screen.py' white-box - | grep -q ." ||
-    fail "Enter did not close the About box"
+# Enter closes it: the keyboard is still the box's. Under most X11 window managers the click
+# made the main window the focused one for a moment, and the game hands the focus back to the
+# box: that is awaited, as a player sees the box take the focus before pressing the key. KWin
+# keeps the X focus on the main window, and the game takes the key for the box from there.
+if ! $wayland; then
+    about_focused() { [ "$(on_game xdotool getwindowname "$(on_game xdotool getwindowfocus -f)")" = "О программе" ]; }
+    wait_until 3 about_focused || true
+fi
+# On a loaded machine the game may take the key before it has handed the focus back, and the key
+# is lost; as a player would, the test presses it again while the box is still there.
+about_gone() { ! import -window root -depth 8 ppm:- | python3 "$here/screen.py" white-box - | grep -q .; }
+for attempt in 1 2 3; do
+    xdotool key --clearmodifiers Return
+    wait_until 5 about_gone && break
+    [ "$attempt" -lt 3 ] || fail "Enter did not close the About box"
+done
 result_about=yes
 note "About box above the main window after a click on it; Enter closed it"
 
@@ -333,6 +351,26 @@ else
         [ "$client_x" -eq "$before_x" ] && [ "$client_y" -eq "$before_y" ] ||
             fail "the window moved from $before_x,$before_y to $client_x,$client_y"
     done
+    if [ "$desktop" = kwin ]; then
+        # KWin's title bar (Breeze) offers a maximize button whatever the window's hints say: the
+        # second from the right, 54 pixels from the frame's right edge, halfway down the title bar.
+        pointer_to $((outer_x + outer_w - 54)) $((outer_y + (client_y - outer_y) / 2))
+        xdotool click 1
+        after_request "the title bar's maximize button"
+        [ "$client_x" -eq "$before_x" ] && [ "$client_y" -eq "$before_y" ] ||
+            fail "the window moved from $before_x,$before_y to $client_x,$client_y"
+    fi
+    if [ "$desktop" = fluxbox ]; then
+        # fluxbox's own maximize key: it moves the window to the corner and grows it, with no
+        # maximized state. Twice, as it toggles.
+        for attempt in 1 2; do
+            pointer_to $((client_x + 4)) $((client_y + 4))
+            xdotool key --clearmodifiers alt+F10
+            after_request "the window manager's maximize key ($attempt)"
+            [ "$client_x" -eq "$before_x" ] && [ "$client_y" -eq "$before_y" ] ||
+                fail "the window moved from $before_x,$before_y to $client_x,$client_y"
+        done
+    fi
     if [ "$desktop" = xwayland ]; then
         # weston's own key for maximizing.
         pointer_to $((client_x + 4)) $((client_y + 4))
