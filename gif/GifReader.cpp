@@ -18,10 +18,6 @@ int frameDelayMs(int delayCentiseconds) {
 namespace {
 using namespace gif_format;
 
-[[noreturn]] void streamReadError() {
-    throw GifError(GifErrorKind::TruncatedBlock);
-}
-
 // A position in the file's bytes. Each parser checks what remains before it reads and moves on
 // only once it has read a whole field.
 class ByteCursor {
@@ -100,13 +96,13 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
           sameLetters(cursor.bytes(kVersionOffset), "89a", kLetters)))
         throw GifError(GifErrorKind::UnknownVersion);
     if (!cursor.has(kHeaderSize))
-        streamReadError();
+        throw GifError(GifErrorKind::TruncatedBlock);
     const std::uint8_t flags = cursor.byte(kScreenFlagsOffset);
     const int backgroundIndex = cursor.byte(kBackgroundIndexOffset);
     const std::size_t tableSize =
         flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
     if (!cursor.has(kHeaderSize + tableSize))
-        streamReadError();
+        throw GifError(GifErrorKind::TruncatedBlock);
     file.width = cursor.word(kScreenWidthOffset);
     file.height = cursor.word(kScreenHeightOffset);
     if (tableSize > 0) {
@@ -173,14 +169,12 @@ bool parseExtension(ByteCursor& cursor, GifFile& file, PendingControl& control) 
 // when the image data is cut short by the end of the file.
 bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
     if (!cursor.has(kImageDescriptorSize))
-        streamReadError();
+        throw GifError(GifErrorKind::TruncatedBlock);
     const std::uint8_t flags = cursor.byte(kImageFlagsOffset);
     const std::size_t tableSize =
         flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
-    if (!cursor.has(kImageDescriptorSize + tableSize))
-        streamReadError();
     if (!cursor.has(kImageDescriptorSize + tableSize + 1))
-        streamReadError();
+        throw GifError(GifErrorKind::TruncatedBlock);
 
     GifFrameRecord frame;
     frame.left = std::uint16_t(cursor.word(kImageLeftOffset));
