@@ -76,14 +76,9 @@ void copyRect(const GifCanvas& from, const GifRect& rect, GifCanvas& to) {
     const GifRect part = rect.intersected(from.area).intersected(to.area);
     if (part.isEmpty())
         return;
-    for (int y = part.top; y < part.bottom(); ++y) {
-        const QRgb* source = from.pixels.data() +
-                             std::size_t(y - from.area.top) * std::size_t(from.area.width) +
-                             std::size_t(part.left - from.area.left);
-        QRgb* target = to.pixels.data() + std::size_t(y - to.area.top) * std::size_t(to.area.width) +
-                       std::size_t(part.left - to.area.left);
-        std::copy_n(source, part.width, target);
-    }
+    for (int y = part.top; y < part.bottom(); ++y)
+        std::copy_n(from.row(y) + (part.left - from.area.left), part.width,
+                    to.row(y) + (part.left - to.area.left));
 }
 
 QRgb compositionBackground(const GifPicture& image, QRgb windowColour) {
@@ -100,11 +95,8 @@ void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour) {
     const GifRect target = rect.intersected(canvas.area);
     if (target.isEmpty())
         return;
-    for (int y = target.top; y < target.bottom(); ++y) {
-        QRgb* row = canvas.pixels.data() + std::size_t(y - canvas.area.top) * std::size_t(canvas.area.width) +
-                    std::size_t(target.left - canvas.area.left);
-        std::fill(row, row + target.width, colour);
-    }
+    for (int y = target.top; y < target.bottom(); ++y)
+        std::fill_n(canvas.row(y) + (target.left - canvas.area.left), target.width, colour);
 }
 
 namespace {
@@ -241,10 +233,9 @@ class CanvasRows final : public GifRowSink {
 public:
     CanvasRows(GifCanvas& canvas, const GifRect& drawn, const QRgb* colours, bool transparent)
         : colours_(colours)
-        , to_(canvas.pixels.data() +
-              std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width) +
-              std::size_t(drawn.left - canvas.area.left))
-        , canvasWidth_(std::size_t(canvas.area.width))
+        , canvas_(canvas)
+        , top_(drawn.top)
+        , left_(drawn.left - canvas.area.left)
         , width_(drawn.width)
         , transparent_(transparent)
         , wholeRows_(drawn.width == canvas.area.width) {}
@@ -252,23 +243,23 @@ public:
     void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
         // Rows that follow each other over the canvas's width are one run.
         if (step == 1 && wholeRows_ && stride == std::size_t(width_)) {
-            draw(indices, to_ + std::size_t(row) * canvasWidth_, width_ * count);
+            draw(indices, at(row), width_ * count);
             return;
         }
         for (int n = 0; n < count; ++n, row += step, indices += stride)
-            draw(indices, to_ + std::size_t(row) * canvasWidth_, width_);
+            draw(indices, at(row), width_);
     }
     void zeroRows(int row, int step, int count) override {
         const QRgb colour = colours_[0];
         if (colour == kLeavesBeneath)
             return;
-        for (int n = 0; n < count; ++n, row += step) {
-            QRgb* to = to_ + std::size_t(row) * canvasWidth_;
-            std::fill(to, to + width_, colour);
-        }
+        for (int n = 0; n < count; ++n, row += step)
+            std::fill_n(at(row), width_, colour);
     }
 
 private:
+    // Where row row of the drawn part starts.
+    QRgb* at(int row) const { return canvas_.row(top_ + row) + left_; }
     void draw(const std::uint8_t* from, QRgb* to, int width) const {
         if (transparent_)
             drawTransparentRow(from, to, width, colours_);
@@ -277,8 +268,9 @@ private:
     }
 
     const QRgb* colours_;
-    QRgb* to_;
-    std::size_t canvasWidth_;
+    GifCanvas& canvas_;
+    int top_;  // the drawn part's top row on the logical screen
+    int left_; // where the drawn part starts in a row of the canvas
     int width_;
     bool transparent_;
     bool wholeRows_;
@@ -313,16 +305,12 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const std::uint8_t* from = pixels.data() +
                                std::size_t(drawn.top - decoded.top) * std::size_t(decoded.width) +
                                std::size_t(drawn.left - decoded.left);
-    QRgb* to = canvas.pixels.data() +
-               std::size_t(drawn.top - canvas.area.top) * std::size_t(canvas.area.width) +
-               std::size_t(drawn.left - canvas.area.left);
-    for (int row = 0; row < rows; ++row) {
+    QRgb* to = canvas.row(drawn.top) + (drawn.left - canvas.area.left);
+    for (int row = 0; row < rows; ++row, from += decoded.width, to += canvas.area.width) {
         if (transparent < 0)
             drawOpaqueRow(from, to, width, colours);
         else
             drawTransparentRow(from, to, width, colours);
-        from += decoded.width;
-        to += canvas.area.width;
     }
 }
 

@@ -37,6 +37,7 @@ struct GifCanvas {
         assert(y >= area.top && y < area.bottom());
         return pixels.data() + std::size_t(y - area.top) * std::size_t(area.width);
     }
+    QRgb* row(int y) { return const_cast<QRgb*>(std::as_const(*this).row(y)); }
     // x and y on the logical screen, inside area.
     QRgb pixel(int x, int y) const { return row(y)[x - area.left]; }
 };

@@ -55,10 +55,6 @@ const QByteArray& GifPicture::keptBytes() const {
 }
 
 void GifPicture::clear() {
-    discard();
-}
-
-void GifPicture::discard() {
     contents_.reset();
     dropDecoded();
     decodeArea_ = {};
@@ -76,7 +72,7 @@ void GifPicture::dropDecoded() {
 }
 
 void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
-    discard();
+    clear();
     try {
         GifFile file = parseGif(bytesOf(contents));
         // What follows the last frame's data (padding, comments) is never read again. A short
@@ -105,7 +101,7 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
         }
     } catch (...) {
         // The frames read before the error are dropped with the rest.
-        discard();
+        clear();
         throw;
     }
 }

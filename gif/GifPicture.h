@@ -34,6 +34,7 @@ public:
     // (TooLarge). 0 bytes give an empty picture. Given a cache, the picture takes the contents
     // that another picture loaded through it holds, where they are equal.
     void load(QByteArray contents, GifContentsCache* cache = nullptr);
+    // Empties the picture, as before its first load.
     void clear();
     bool isEmpty() const { return file().frames.empty(); }
 
@@ -128,7 +129,6 @@ private:
     // Inline: every question about the frames goes through it.
     const GifFile& file() const { return contents_ ? contents_->file : emptyFile(); }
     static const GifFile& emptyFile();
-    void discard();
     void dropDecoded();
     void dropOldestBeyondBudget(int keep) const;
 

@@ -18,10 +18,6 @@ int frameDelayMs(int delayCentiseconds) {
 namespace {
 using namespace gif_format;
 
-[[noreturn]] void streamReadError() {
-    throw GifError(GifErrorKind::TruncatedBlock);
-}
-
 // A position in the file's bytes. Each parser checks what remains before it reads and moves on
 // only once it has read a whole field.
 class ByteCursor {
@@ -90,31 +86,28 @@ bool skipSubBlocks(ByteCursor& cursor, std::size_t& size) {
     }
 }
 
-// Header and logical screen descriptor, 13 bytes:
-//   0  "GIF"  signature, letters in any case
-//   3  "87a" or "89a"  version, letters in any case
-//   6  u16    logical screen width
-//   8  u16    logical screen height
-//  10  u8     flags: kColourTableFlag, colour resolution, sort, kTableSizeMask
-//  11  u8     background colour index
-//  12  u8     pixel aspect ratio
-// then the global colour table when flagged.
+// The header and logical screen descriptor, then the global colour table when flagged. The
+// signature and the version are read in any letter case.
 void parseHeader(ByteCursor& cursor, GifFile& file) {
-    if (!cursor.has(kSignatureSize) || !sameLetters(cursor.bytes(0), "gif", 3) ||
-        !(sameLetters(cursor.bytes(3), "87a", 3) || sameLetters(cursor.bytes(3), "89a", 3)))
+    // "GIF" and the version, three letters each.
+    constexpr std::size_t kLetters = kVersionOffset;
+    if (!cursor.has(kSignatureSize) || !sameLetters(cursor.bytes(0), "gif", kLetters) ||
+        !(sameLetters(cursor.bytes(kVersionOffset), "87a", kLetters) ||
+          sameLetters(cursor.bytes(kVersionOffset), "89a", kLetters)))
         throw GifError(GifErrorKind::UnknownVersion);
     if (!cursor.has(kHeaderSize))
-        streamReadError();
-    const std::uint8_t flags = cursor.byte(10);
-    const int backgroundIndex = cursor.byte(11);
+        throw GifError(GifErrorKind::TruncatedBlock);
+    const std::uint8_t flags = cursor.byte(kScreenFlagsOffset);
+    const int backgroundIndex = cursor.byte(kBackgroundIndexOffset);
     const std::size_t tableSize =
         flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
     if (!cursor.has(kHeaderSize + tableSize))
-        streamReadError();
-    file.width = cursor.word(6);
-    file.height = cursor.word(8);
+        throw GifError(GifErrorKind::TruncatedBlock);
+    file.width = cursor.word(kScreenWidthOffset);
+    file.height = cursor.word(kScreenHeightOffset);
     if (tableSize > 0) {
-        file.globalColours = gifColourTable(cursor.whole(), cursor.offset() + kHeaderSize, tableSize / 3);
+        file.globalColours =
+            gifColourTable(cursor.whole(), cursor.offset() + kHeaderSize, tableSize / kColourTableEntrySize);
         if (std::size_t(backgroundIndex) < file.globalColours.size())
             file.backgroundColour = file.globalColours[std::size_t(backgroundIndex)];
     }
@@ -122,46 +115,36 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
     file.usedBytes = cursor.offset();
 }
 
-// Graphic control extension, after the introducer and the label:
-//   0  u8   block size, 4
-//   1  u8   flags: kDisposalMask, user input, kTransparentFlag
-//   2  u16  delay in hundredths of a second
-//   4  u8   transparent colour index
-//   5  u8   terminator (any further sub-blocks are skipped)
+// Graphic control extension, after the introducer and the label. A block shorter than the
+// format's is passed over, and any sub-blocks after the first are skipped.
 bool parseGraphicControl(ByteCursor& cursor, PendingControl& control) {
     if (cursor.has(1 + kGraphicControlSize) && cursor.byte(0) >= kGraphicControlSize) {
-        const std::uint8_t flags = cursor.byte(1);
+        const std::uint8_t flags = cursor.byte(kGraphicControlFlagsOffset);
         const int disposal = disposalOf(flags);
         // Where several precede one frame, the longest delay counts.
-        control.delayCentiseconds = std::max(control.delayCentiseconds, cursor.word(2));
-        control.disposal = disposal <= 3 ? disposal : 0;
-        control.transparentIndex = flags & kTransparentFlag ? cursor.byte(4) : -1;
+        control.delayCentiseconds = std::max(control.delayCentiseconds, cursor.word(kDelayOffset));
+        control.disposal = disposal <= kDisposalRestorePrevious ? disposal : kDisposalNone;
+        control.transparentIndex = flags & kTransparentFlag ? cursor.byte(kTransparentIndexOffset) : -1;
     }
     std::size_t size = 0;
     return skipSubBlocks(cursor, size);
 }
 
-// Application extension, after the introducer and the label:
-//   0   u8     block size, 11
-//   1   8 + 3  application identifier and authentication code, "NETSCAPE2.0" or "ANIMEXTS1.0"
-//  12   u8     sub-block size, 3
-//  13   u8     1: loop count follows
-//  14   u16    loop count, 0 for ever
-// then more sub-blocks up to the terminator. The loop count is kept but never used.
+// Application extension, after the introducer and the label: only the loop count of
+// "NETSCAPE2.0" and "ANIMEXTS1.0" is read, and kept but never used.
 bool parseApplication(ByteCursor& cursor, GifFile& file) {
-    if (cursor.has(16) && cursor.byte(0) == kApplicationIdSize &&
+    if (cursor.has(kLoopExtensionSize) && cursor.byte(0) == kApplicationIdSize &&
         (std::memcmp(cursor.bytes(1), "NETSCAPE2.0", kApplicationIdSize) == 0 ||
          std::memcmp(cursor.bytes(1), "ANIMEXTS1.0", kApplicationIdSize) == 0) &&
-        cursor.byte(12) >= 3 && cursor.byte(13) == 1)
-        file.loopCount = cursor.word(14);
+        cursor.byte(kLoopBlockSizeOffset) >= kLoopBlockSize &&
+        cursor.byte(kLoopBlockIdOffset) == kLoopBlockId)
+        file.loopCount = cursor.word(kLoopCountOffset);
     std::size_t size = 0;
     return skipSubBlocks(cursor, size);
 }
 
-// Extension, after the introducer 0x21:
-//   0  u8  label: kGraphicControlLabel, kCommentLabel, kPlainTextLabel or kApplicationLabel
-//   1  sub-blocks
-// Returns false when the data ends inside it.
+// Extension, after the introducer: its label, then sub-blocks. Returns false when the data ends
+// inside it.
 bool parseExtension(ByteCursor& cursor, GifFile& file, PendingControl& control) {
     if (!cursor.has(1))
         return false;
@@ -182,31 +165,22 @@ bool parseExtension(ByteCursor& cursor, GifFile& file, PendingControl& control) 
     }
 }
 
-// Image descriptor, after the separator 0x2C:
-//   0  u16  left
-//   2  u16  top
-//   4  u16  width
-//   6  u16  height
-//   8  u8   flags: kColourTableFlag, kInterlaceFlag, sort, kTableSizeMask
-//   9  the local colour table when flagged, 3 bytes per entry
-//   then u8 LZW minimum code size, then the image data sub-blocks.
-// Returns false when the image data is cut short by the end of the file.
+// Image descriptor, after the separator, with its colour table, code size and data. Returns false
+// when the image data is cut short by the end of the file.
 bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
     if (!cursor.has(kImageDescriptorSize))
-        streamReadError();
-    const std::uint8_t flags = cursor.byte(8);
+        throw GifError(GifErrorKind::TruncatedBlock);
+    const std::uint8_t flags = cursor.byte(kImageFlagsOffset);
     const std::size_t tableSize =
         flags & kColourTableFlag ? kColourTableEntrySize * colourTableEntries(flags) : 0;
-    if (!cursor.has(kImageDescriptorSize + tableSize))
-        streamReadError();
     if (!cursor.has(kImageDescriptorSize + tableSize + 1))
-        streamReadError();
+        throw GifError(GifErrorKind::TruncatedBlock);
 
     GifFrameRecord frame;
-    frame.left = std::uint16_t(cursor.word(0));
-    frame.top = std::uint16_t(cursor.word(2));
-    frame.width = std::uint16_t(cursor.word(4));
-    frame.height = std::uint16_t(cursor.word(6));
+    frame.left = std::uint16_t(cursor.word(kImageLeftOffset));
+    frame.top = std::uint16_t(cursor.word(kImageTopOffset));
+    frame.width = std::uint16_t(cursor.word(kImageWidthOffset));
+    frame.height = std::uint16_t(cursor.word(kImageHeightOffset));
     if (flags & kInterlaceFlag)
         frame.flags |= GifFrameRecord::kInterlaced;
     if (tableSize > 0)
