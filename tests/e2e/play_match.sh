@@ -152,19 +152,21 @@ read -r motif_flags motif_functions motif_decorations _ <<<"$motif_hints"
 ((motif_flags & 1 && !(motif_functions & 0x10) && !(motif_decorations & 0x40))) ||
     fail "the Motif hints offer maximizing: $motif_hints"
 ! xprop -id "$main_window" WM_NORMAL_HINTS | grep -q "maximum size" || fail "the window has a maximum size"
-# openbox offers maximizing all the same; every try it makes is logged, so that each check
-# below follows a maximizing that happened.
+# openbox offers maximizing all the same; every change of the window's state is logged, so that
+# each check below follows a maximizing that happened. xprop reads the state only after it hears
+# of the change, and on a busy machine the game may have undone the maximizing by then: a line
+# of the log counts, whatever state it shows.
 state_log="$work/wm_state.log"
 stdbuf -oL xprop -spy -id "$main_window" _NET_WM_STATE >"$state_log" 2>/dev/null &
 display_pids+=($!)
 wait_until 5 test -s "$state_log" || fail "cannot follow the window's state"
-maximized_count() { grep -c MAXIMIZED_HORZ "$state_log" || true; }
+state_changes() { wc -l <"$state_log"; }
 try_maximizing() {
     local what=$1 before
     shift
-    before=$(maximized_count)
+    before=$(state_changes)
     "$@"
-    wait_until 5 sh -c "[ \$(grep -c MAXIMIZED_HORZ '$state_log') -gt $before ]" ||
+    wait_until 5 sh -c "[ \$(wc -l <'$state_log') -gt $before ]" ||
         fail "$what: openbox did not maximize the window"
     wait_until 2 at_designed_place || fail "$what: the window is at $(window_geometry), expected $designed_geometry"
     # Longer than the undo takes to settle: nothing moves the window afterwards.
