@@ -192,16 +192,16 @@ __attribute__((target("ssse3"))) void drawSmallPaletteRowSsse3(const std::uint8_
         _mm_storeu_si128(at + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
         _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
     }
-    for (; x < width; ++x)
-        to[x] = colours[from[x]];
+    drawOpaqueRow(from + x, to + x, width - x, colours);
 }
 #endif
 
-// drawOpaqueRow for indices below 16.
+// drawOpaqueRow for indices below 16. A row narrower than 16 pixels would pay for spreading the
+// palette without a single shuffle.
 void drawSmallPaletteRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
 #if defined(GIF_SMALL_PALETTE_DRAW)
     static const bool shuffles = __builtin_cpu_supports("ssse3");
-    if (shuffles) {
+    if (width >= 16 && shuffles) {
         drawSmallPaletteRowSsse3(from, to, width, colours);
         return;
     }
