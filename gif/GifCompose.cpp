@@ -200,7 +200,9 @@ __attribute__((target("ssse3"))) void drawSmallPaletteRowSsse3(const std::uint8_
 // palette without a single shuffle.
 void drawSmallPaletteRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
 #if defined(GIF_SMALL_PALETTE_DRAW)
-    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    // Asked once; the processor's features are read first, should this run before other
+    // static initialisers have done so.
+    static const bool shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
     if (width >= 16 && shuffles) {
         drawSmallPaletteRowSsse3(from, to, width, colours);
         return;
