@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#endif
 
 namespace {
 // The part of the screen composed for area; more than the codec's ceiling is refused.
@@ -144,6 +147,62 @@ void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* co
         to[x] = colours[from[x]];
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GIF_SMALL_PALETTE_DRAW 1
+// A frame of at most 16 colours (a minimum code size of 4 or less gives no index above 15) has
+// its palette fit one byte-shuffle register a colour channel, so that sixteen pixels are looked
+// up by four shuffles instead of sixteen loads. SSSE3's shuffle is not in every x86-64
+// processor, so this is chosen at run time; the result is the same as drawOpaqueRow's.
+__attribute__((target("ssse3"))) void drawSmallPaletteRowSsse3(const std::uint8_t* from, QRgb* to, int width,
+                                                               const QRgb* colours) {
+    // Each colour's four bytes spread over four channel registers: a 4 × 4 transpose of the
+    // palette's four registers after each has its bytes grouped by channel.
+    const __m128i byChannel = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m128i* const palette = reinterpret_cast<const __m128i*>(colours);
+    const __m128i g0 = _mm_shuffle_epi8(_mm_loadu_si128(palette), byChannel);
+    const __m128i g1 = _mm_shuffle_epi8(_mm_loadu_si128(palette + 1), byChannel);
+    const __m128i g2 = _mm_shuffle_epi8(_mm_loadu_si128(palette + 2), byChannel);
+    const __m128i g3 = _mm_shuffle_epi8(_mm_loadu_si128(palette + 3), byChannel);
+    const __m128i low01 = _mm_unpacklo_epi32(g0, g1), low23 = _mm_unpacklo_epi32(g2, g3);
+    const __m128i high01 = _mm_unpackhi_epi32(g0, g1), high23 = _mm_unpackhi_epi32(g2, g3);
+    const __m128i blue = _mm_unpacklo_epi64(low01, low23);
+    const __m128i green = _mm_unpackhi_epi64(low01, low23);
+    const __m128i red = _mm_unpacklo_epi64(high01, high23);
+    const __m128i alpha = _mm_unpackhi_epi64(high01, high23);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i b = _mm_shuffle_epi8(blue, indices);
+        const __m128i g = _mm_shuffle_epi8(green, indices);
+        const __m128i r = _mm_shuffle_epi8(red, indices);
+        const __m128i a = _mm_shuffle_epi8(alpha, indices);
+        const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+        const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
+        __m128i* const at = reinterpret_cast<__m128i*>(to + x);
+        _mm_storeu_si128(at, _mm_unpacklo_epi16(bgLow, raLow));
+        _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(bgLow, raLow));
+        _mm_storeu_si128(at + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+        _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    }
+    drawOpaqueRow(from + x, to + x, width - x, colours);
+}
+#endif
+
+// drawOpaqueRow for indices below 16. A row narrower than 16 pixels would pay for spreading the
+// palette without a single shuffle.
+void drawSmallPaletteRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
+#if defined(GIF_SMALL_PALETTE_DRAW)
+    // Asked once; the processor's features are read first, should this run before other
+    // static initialisers have done so.
+    static const bool shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    if (width >= 16 && shuffles) {
+        drawSmallPaletteRowSsse3(from, to, width, colours);
+        return;
+    }
+#endif
+    drawOpaqueRow(from, to, width, colours);
+}
+
 void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
 #if defined(__SSE2__)
@@ -231,13 +290,15 @@ namespace {
 // Rows of indices through the palette into the canvas, the first row at the top of drawn.
 class CanvasRows final : public GifRowSink {
 public:
-    CanvasRows(GifCanvas& canvas, const GifRect& drawn, const QRgb* colours, bool transparent)
+    CanvasRows(GifCanvas& canvas, const GifRect& drawn, const QRgb* colours, bool transparent,
+               bool smallPalette)
         : colours_(colours)
         , canvas_(canvas)
         , top_(drawn.top)
         , left_(drawn.left - canvas.area.left)
         , width_(drawn.width)
         , transparent_(transparent)
+        , smallPalette_(smallPalette)
         , wholeRows_(drawn.width == canvas.area.width) {}
 
     void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
@@ -263,6 +324,8 @@ private:
     void draw(const std::uint8_t* from, QRgb* to, int width) const {
         if (transparent_)
             drawTransparentRow(from, to, width, colours_);
+        else if (smallPalette_)
+            drawSmallPaletteRow(from, to, width, colours_);
         else
             drawOpaqueRow(from, to, width, colours_);
     }
@@ -273,6 +336,7 @@ private:
     int left_; // where the drawn part starts in a row of the canvas
     int width_;
     bool transparent_;
+    bool smallPalette_; // no index above 15
     bool wholeRows_;
 };
 } // namespace
@@ -290,9 +354,11 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         return;
     const QRgb* colours = paletteFor(image, index, frame);
     const int transparent = frame.transparentIndex;
+    // A minimum code size of 4 or less makes no index above 15.
+    const bool smallPalette = frame.minimumCodeSize <= 4;
     // A frame the picture does not keep goes from its data straight into the canvas.
     if (!image.keepsDrawnFrames() && !image.isFrameDecoded(index)) {
-        CanvasRows rows(canvas, drawn, colours, transparent >= 0);
+        CanvasRows rows(canvas, drawn, colours, transparent >= 0, smallPalette);
         image.decodeFrameRows(index, drawn, rows);
         return;
     }
@@ -307,7 +373,9 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
                                std::size_t(drawn.left - decoded.left);
     QRgb* to = canvas.row(drawn.top) + (drawn.left - canvas.area.left);
     for (int row = 0; row < rows; ++row, from += decoded.width, to += canvas.area.width) {
-        if (transparent < 0)
+        if (transparent < 0 && smallPalette)
+            drawSmallPaletteRow(from, to, width, colours);
+        else if (transparent < 0)
             drawOpaqueRow(from, to, width, colours);
         else
             drawTransparentRow(from, to, width, colours);

@@ -479,6 +479,30 @@ private:
     bool ahead_ = false;    // all rows needed are in the buffer
 };
 
+// A row of a few dozen bytes, 16 at a time with the last 16 overlapping those before: an
+// interlaced frame's rows go one at a time, and for a small frame a call to memcpy a row costs
+// more than the copy.
+void copyRow(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    if (size < 16 || size > 128) {
+        std::memcpy(to, from, size);
+        return;
+    }
+    for (std::size_t at = 0; at + 16 < size; at += 16)
+        std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + size - 16, from + size - 16, 16);
+}
+
+// The same for a row of index 0, where the data ended.
+void clearRow(std::uint8_t* to, std::size_t size) {
+    if (size < 16 || size > 128) {
+        std::memset(to, 0, size);
+        return;
+    }
+    for (std::size_t at = 0; at + 16 < size; at += 16)
+        std::memset(to + at, 0, 16);
+    std::memset(to + size - 16, 0, 16);
+}
+
 // Kept rows straight into a frame's indices.
 class IndexSink final : public GifRowSink {
 public:
@@ -492,7 +516,7 @@ public:
             return;
         }
         for (int n = 0; n < count; ++n, row += step, indices += stride)
-            std::memcpy(at(row), indices, width_);
+            copyRow(at(row), indices, width_);
     }
     void zeroRows(int row, int step, int count) override {
         if (step == 1) {
@@ -500,7 +524,7 @@ public:
             return;
         }
         for (int n = 0; n < count; ++n, row += step)
-            std::memset(at(row), 0, width_);
+            clearRow(at(row), width_);
     }
 
 private:
