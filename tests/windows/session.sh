@@ -197,7 +197,10 @@ wmctrl -i -c "$main_window"
 expect_exit_code "a maximized game closed" 0
 
 echo "--- the session's end"
-start_game "$folder" wine tarvelon.exe
+# Once the game has answered the session's end, Wine, like Windows, ends whatever of it is left
+# with TerminateProcess and the exit code 0, which the Linux side of the process sees as a
+# SIGKILL. "start /wait" hands on the exit code as Windows gives it.
+start_game "$folder" wine start /wait tarvelon.exe
 choose_yellow
 click_cell 1
 wineboot --end-session >/dev/null 2>&1 &
