@@ -58,7 +58,10 @@ if(UNIX AND NOT APPLE)
     endforeach()
     install(FILES "${PROJECT_SOURCE_DIR}/app/icons/tarvelon.svg"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps" COMPONENT ${TARVELON_COMPONENT})
-    install(FILES "${CMAKE_CURRENT_LIST_DIR}/${TARVELON_APP_ID}.metainfo.xml"
+    # The metainfo's latest release is the project's version.
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/${TARVELON_APP_ID}.metainfo.xml.in"
+        "${PROJECT_BINARY_DIR}/packaging/${TARVELON_APP_ID}.metainfo.xml" @ONLY)
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/${TARVELON_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/metainfo" COMPONENT ${TARVELON_COMPONENT})
     install(FILES "${CMAKE_CURRENT_LIST_DIR}/copyright"
         DESTINATION "${TARVELON_DOC_DIR}" COMPONENT ${TARVELON_COMPONENT})
@@ -72,6 +75,7 @@ if(UNIX AND NOT APPLE)
         set(TARVELON_WORK_DIR [[${PROJECT_BINARY_DIR}/packaging/generated]])
         set(TARVELON_GZIP [[${TARVELON_GZIP}]])
         set(TARVELON_APP_ID [[${TARVELON_APP_ID}]])
+        set(TARVELON_VERSION [[${PROJECT_VERSION}]])
         set(TARVELON_COMMAND_DIR [[${TARVELON_COMMAND_DIR}]])
         set(TARVELON_PROGRAM_DIR [[${TARVELON_PROGRAM_DIR}]])
         set(TARVELON_DATA_DIR [[${TARVELON_DATA_DIR}]])

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs at install time from Install.cmake's install(CODE): writes the launcher, the menu entry,
 # the manual page and the changelog for the prefix being installed to, and installs them. Given
-# TARVELON_PACKAGING_DIR, TARVELON_WORK_DIR, TARVELON_GZIP, TARVELON_APP_ID and the folders
+# TARVELON_PACKAGING_DIR, TARVELON_WORK_DIR, TARVELON_GZIP, TARVELON_APP_ID, TARVELON_VERSION
+# (the project's, which the manual page names) and the folders
 # TARVELON_COMMAND_DIR, _PROGRAM_DIR, _DATA_DIR, _DOC_DIR, _APPLICATIONS_DIR and _MAN_DIR
 # (relative to the prefix or absolute, as GNUInstallDirs gives them).
 

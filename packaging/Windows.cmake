@@ -11,6 +11,10 @@
 set(tarvelon_windows_files tarvelon.exe LICENSE.txt README.txt)
 install(TARGETS tarvelon RUNTIME DESTINATION . COMPONENT ${TARVELON_COMPONENT})
 install(FILES ${tarvelon_picture_files} DESTINATION res COMPONENT ${TARVELON_COMPONENT})
+# What the packages are made from besides the program, so that they are made again only when
+# one of these changes.
+set(tarvelon_windows_inputs ${tarvelon_picture_files} "${PROJECT_SOURCE_DIR}/LICENSE"
+    "${PROJECT_BINARY_DIR}/packaging/README.txt")
 foreach(picture IN LISTS TARVELON_PICTURES)
     list(APPEND tarvelon_windows_files "res\\${picture}")
 endforeach()
@@ -23,6 +27,7 @@ install(FILES "${PROJECT_BINARY_DIR}/packaging/README.txt" DESTINATION . COMPONE
 # style draws with the system's visual styles) and the ICO reader for the window icons.
 foreach(library Core Gui Widgets)
     install(FILES $<TARGET_FILE:Qt6::${library}> DESTINATION . COMPONENT ${TARVELON_COMPONENT})
+    list(APPEND tarvelon_windows_inputs $<TARGET_FILE:Qt6::${library}>)
     list(APPEND tarvelon_windows_files "$<TARGET_FILE_NAME:Qt6::${library}>")
 endforeach()
 foreach(plugin platforms:QWindowsIntegrationPlugin styles:QWindowsVistaStylePlugin imageformats:QICOPlugin)
@@ -30,6 +35,7 @@ foreach(plugin platforms:QWindowsIntegrationPlugin styles:QWindowsVistaStylePlug
     list(GET plugin 0 folder)
     list(GET plugin 1 target)
     install(FILES $<TARGET_FILE:Qt6::${target}> DESTINATION ${folder} COMPONENT ${TARVELON_COMPONENT})
+    list(APPEND tarvelon_windows_inputs $<TARGET_FILE:Qt6::${target}>)
     list(APPEND tarvelon_windows_files "${folder}\\$<TARGET_FILE_NAME:Qt6::${target}>")
 endforeach()
 
@@ -47,6 +53,7 @@ foreach(dll IN LISTS tarvelon_runtime_dlls)
     endif()
     file(REAL_PATH "${dll_path}" dll_path)
     install(FILES "${dll_path}" DESTINATION . COMPONENT ${TARVELON_COMPONENT})
+    list(APPEND tarvelon_windows_inputs "${dll_path}")
     list(APPEND tarvelon_windows_files ${dll})
 endforeach()
 
@@ -71,7 +78,7 @@ if(TARVELON_MAKENSIS)
 else()
     set(tarvelon_make_setup COMMAND ${CMAKE_COMMAND} -E echo "No makensis: the installer is not made")
 endif()
-add_custom_target(windows_packages
+add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${TARVELON_WINDOWS_ZIP}" "${PROJECT_BINARY_DIR}/${TARVELON_WINDOWS_SETUP}"
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${tarvelon_stage}"
     COMMAND ${CMAKE_COMMAND} --install "${PROJECT_BINARY_DIR}" --component ${TARVELON_COMPONENT}
             --prefix "${tarvelon_stage}/${TARVELON_WINDOWS_FOLDER}"
@@ -81,7 +88,9 @@ add_custom_target(windows_packages
             ${CMAKE_COMMAND} -E tar cf "${PROJECT_BINARY_DIR}/${TARVELON_WINDOWS_ZIP}" --format=zip
             "${TARVELON_WINDOWS_FOLDER}"
     ${tarvelon_make_setup}
-    DEPENDS tarvelon
+    DEPENDS tarvelon ${tarvelon_windows_inputs} "${PROJECT_BINARY_DIR}/packaging/tarvelon.nsi"
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
     COMMENT "The Windows zip and installer"
     VERBATIM)
+add_custom_target(windows_packages
+    DEPENDS "${PROJECT_BINARY_DIR}/${TARVELON_WINDOWS_ZIP}" "${PROJECT_BINARY_DIR}/${TARVELON_WINDOWS_SETUP}")

@@ -40,7 +40,9 @@ status=0
     status=1
 
 echo "== The same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
-"$root/tools/setup.sh" "$root/build-sanitize" -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# Line tables are all a sanitizer's report needs to name file and line; full debug information
+# would make this build a sixth slower.
+"$root/tools/setup.sh" "$root/build-sanitize" -DSANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
 # Tests that drive the installed or real program under Xvfb run once, in the normal build.
 (cd "$root/build-sanitize" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE slow) 2>&1 |
     tee "$sanitize_log" || status=1

@@ -79,6 +79,12 @@ zcat "$prefix/share/doc/tarvelon/changelog.gz" | cmp -s - "$source_dir/packaging
     fail "changelog.gz is not packaging/changelog"
 zcat "$prefix/share/man/man6/tarvelon.6.gz" | grep -qF "${data_dir//-/\\-}" ||
     fail "the manual page does not name the data folder $data_dir"
+# The manual page and the metainfo name the project's version, as project() gives it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+zcat "$prefix/share/man/man6/tarvelon.6.gz" | grep -q "^\.TH TARVELON 6 \"[^\"]*\" \"Tarvelon ${version//./\\.}\" " ||
+    fail "the manual page's header does not name version $version"
+grep -q "<release version=\"${version//./\\.}\"" "$prefix/share/metainfo/org.tarvelon.tarvelon.metainfo.xml" ||
+    fail "the metainfo's latest release is not version $version"
 
 # The launcher, with a stand-in for the program that tells where it runs and what it was given.
 launched() {

@@ -3,10 +3,11 @@
 # The player's zip and installer under Wine, on a private Xvfb with openbox, in a fresh Wine
 # prefix with no search path: as a player's machine, with only the fonts every Windows has.
 #   the zip unpacked into an empty folder starts; a move shows the piece; an occupied cell's
-#   notice bears the title from the program file's name (tarvelon); the About box; the exit question; the
-#   close box ends it with exit code 0; GAME.EXE with no res\ reports the system's error text
-#   under the title "Game"; "start /min" and "start /max" show the window so; the session's end
-#   ends it with exit code 0; the installer installs silently, its Start-menu shortcut starts
+#   notice bears the title from the program file's name (tarvelon); the About box shows its
+#   picture, stays open on Escape and closes on Enter, and on Space when shown again; the exit
+#   question; the close box ends it with exit code 0; GAME.EXE with no res\ reports the system's
+#   error text under the title "Game"; "start /min" and "start /max" show the window so; the
+#   session's end ends it with exit code 0; the installer installs silently, its Start-menu shortcut starts
 #   the game in the install folder, and the silent uninstaller leaves nothing behind.
 # Usage: session.sh ZIP SETUP.EXE [SCREENSHOT.png]
 set -euo pipefail
@@ -124,6 +125,31 @@ if [ -n "$screenshot" ]; then
     echo "screenshot: $screenshot"
 fi
 empty=$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))
+# The About box: modal, 298 x 213, its picture drawn; Escape leaves it open, Enter closes it.
+# It comes before any other box is answered: a box that closes on a key's press leaves the key's
+# release to a window Wine has already unmapped, so Wine never hears of it and Qt takes the next
+# press of that key for a held key's repeat, which no button acts on.
+about_button
+wait_until 10 active_is "О программе" || fail "the About box did not open"
+about=$(xdotool getactivewindow)
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About box is ${WIDTH}x$HEIGHT, not 298x213"
+# The picture stands at (16, 16) in the box, 100 x 90: the face and the helmet fill much of it.
+# Read from the box's own window: a dump of the whole screen by xwd shows the box black, while the
+# server's image of the screen at the same place has the box's pixels.
+picture_pixels() {
+    xwd -id "$about" -silent >"$work/about.xwd"
+    python3 "$here/xwd_to_png.py" "$work/about.xwd" --coloured 16 16 100 90
+}
+picture_shown() { [ "$(picture_pixels)" -ge 500 ]; }
+wait_until 10 picture_shown || fail "the About box shows no picture ($(picture_pixels) coloured pixels)"
+coloured=$(picture_pixels)
+xdotool key --clearmodifiers Escape
+sleep 0.5
+active_is "О программе" || fail "Escape closed the About box"
+answer Return "О программе"
+wait_until 10 active_is "$main_title" || fail "the main window did not come back after the About box"
+echo "ok: the About box opens, 298x213, shows its picture ($coloured pixels of colour), stays open on Escape and closes on Enter"
 choose_yellow
 click_cell 5
 sleep 1
@@ -135,22 +161,12 @@ click_cell 5
 expect_box tarvelon
 echo "ok: the occupied-cell notice bears the title tarvelon, from tarvelon.exe"
 answer Return tarvelon
-# The About box opens modally; a click on its OK button closes it. Under Wine on Xvfb it is never
-# painted and takes no key (its message loop runs: the click reaches it), so Enter is tried only
-# with TARVELON_WINE_ABOUT=1.
+# A later showing of the About box: Space on its OK button closes it too.
 about_button
-wait_until 10 active_is "О программе" || fail "the About box did not open"
-about=$(xdotool getactivewindow)
-eval "$(xdotool getwindowgeometry --shell "$about")"
-[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "the About box is ${WIDTH}x$HEIGHT, not 298x213"
-if [ "${TARVELON_WINE_ABOUT:-0}" = 1 ]; then
-    answer Return "О программе"
-else
-    xdotool mousemove --sync $((X + 148)) $((Y + 192)) click 1
-    wait_until 10 active_is_not "О программе" || fail "a click on OK did not close the About box"
-fi
+wait_until 10 active_is "О программе" || fail "the About box did not open a second time"
+answer space "О программе"
 wait_until 10 active_is "$main_title" || fail "the main window did not come back after the About box"
-echo "ok: the About box opens, 298x213, and its OK button closes it"
+echo "ok: the About box shown again closes with Space"
 exit_button
 wait_until 10 active_is_not "$main_title" || fail "the exit question did not open"
 question=$(xdotool getactivewindow getwindowname)
@@ -197,7 +213,10 @@ wmctrl -i -c "$main_window"
 expect_exit_code "a maximized game closed" 0
 
 echo "--- the session's end"
-start_game "$folder" wine tarvelon.exe
+# Once the game has answered the session's end, Wine, like Windows, ends whatever of it is left
+# with TerminateProcess and the exit code 0, which the Linux side of the process sees as a
+# SIGKILL. "start /wait" hands on the exit code as Windows gives it.
+start_game "$folder" wine start /wait tarvelon.exe
 choose_yellow
 click_cell 1
 wineboot --end-session >/dev/null 2>&1 &

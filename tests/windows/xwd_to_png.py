@@ -4,6 +4,9 @@
 # cropped, without ImageMagick; or prints the colour of one pixel.
 # Usage: xwd_to_png.py DUMP.xwd OUT.png [X Y WIDTH HEIGHT]
 #        xwd_to_png.py DUMP.xwd --pixel X Y      prints RRGGBB
+#        xwd_to_png.py DUMP.xwd --coloured X Y WIDTH HEIGHT
+#                                                 prints how many pixels there are of a strong
+#                                                 colour, neither white, grey nor black
 import struct
 import sys
 import zlib
@@ -39,6 +42,11 @@ def write_png(path, width, height, rows):
 width, height, pixel = read_xwd(sys.argv[1])
 if sys.argv[2] == "--pixel":
     print("%02x%02x%02x" % pixel(int(sys.argv[3]), int(sys.argv[4])))
+    sys.exit(0)
+if sys.argv[2] == "--coloured":
+    left, top, area_width, area_height = (int(v) for v in sys.argv[3:7])
+    print(sum(1 for y in range(top, top + area_height) for x in range(left, left + area_width)
+              if max(pixel(x, y)) - min(pixel(x, y)) >= 96))
     sys.exit(0)
 left, top, crop_width, crop_height = (int(v) for v in sys.argv[3:7]) if len(sys.argv) > 3 else (0, 0, width, height)
 rows = []

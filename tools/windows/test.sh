@@ -28,12 +28,25 @@ wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 status=0
+# Each check beside CTest's own run ends in one line that .ci/run counts:
+# "windows check: WHAT: passed" or "windows check: WHAT: FAILED".
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "windows check: $what: passed"
+    else
+        echo "windows check: $what: FAILED"
+        status=1
+    fi
+}
 echo "== The tests under Wine =="
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 300) || status=1
 echo "== What tarvelon.exe carries =="
-python3 "$root/tests/windows/check_exe.py" "$build/tarvelon.exe" "$root/app/icons/tarvelon.ico" "$version" || status=1
+check "what tarvelon.exe carries" \
+    python3 "$root/tests/windows/check_exe.py" "$build/tarvelon.exe" "$root/app/icons/tarvelon.ico" "$version"
 echo "== The zip and the installer under Wine, Xvfb and openbox =="
-bash "$root/tests/windows/session.sh" "$build/tarvelon-$version-windows-x86_64.zip" \
-    "$build/tarvelon-$version-setup.exe" || status=1
+check "the zip and the installer under Wine" \
+    bash "$root/tests/windows/session.sh" "$build/tarvelon-$version-windows-x86_64.zip" "$build/tarvelon-$version-setup.exe"
 [ $status -eq 0 ] && echo "windows: all passed" || echo "windows: FAILED"
 exit $status
