@@ -224,7 +224,8 @@ struct LzwDecoder::Cursor {
         , growAt(std::size_t(owner.growAt_))
         , mask((std::uint64_t(1) << codeBits) - 1) {}
 
-    void keepIn(LzwDecoder& decoder) const {
+    // Back to the decoder's members, for the next call.
+    void keepIn() const {
         decoder.bits_ = bits;
         decoder.bitCount_ = int(bitCount);
         decoder.codeBits_ = int(codeBits);
@@ -241,8 +242,8 @@ struct LzwDecoder::Cursor {
     // code, 1 for the end code, and a code below the clear code wraps round to a huge unsigned value.
     LZW_ALWAYS_INLINE bool isControl(std::size_t code) const { return code - clearCode() < 2u; }
 
-    // The clear code starts the table afresh: the entries added so far, and the one this code
-    // added, are not there any more, and the codes are as narrow as at the start.
+    // The clear code starts the table afresh: the entries added so far, and the one the decoding
+    // loop let this code add, are not there any more, and the codes are as narrow as at the start.
     LZW_ALWAYS_INLINE void clear() {
         markNotAdded(meta, clearCode(), std::min(nextFree + 1, std::size_t(kMaxCodes)));
         codeBits = std::size_t(decoder.minimumCodeSize_) + 1;
@@ -377,7 +378,7 @@ std::size_t LzwDecoder::skip(std::size_t count) {
         }
         passed += length;
     }
-    cursor.keepIn(*this);
+    cursor.keepIn();
     position_ = position;
     return passed;
 }
@@ -396,14 +397,17 @@ template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
         , stop(out + want)
         , limit(out + capacity) {}
 
-    void keepIn(LzwDecoder& owner) const {
-        Cursor::keepIn(owner);
-        owner.position_ = std::size_t(in - begin);
+    void keepIn() const {
+        Cursor::keepIn();
+        decoder.position_ = std::size_t(in - begin);
     }
 
     // The bits a block of codes needs: with less, or near capacity, codes go one at a time.
     static constexpr std::size_t kNeededBits = kNearCapacity ? 0 : kBlockBits;
 
+    // Decodes until want pixels are there or the data stops: a refill where a block or a code
+    // needs more bits, then one code near a width's change (or near capacity) or blocks of the
+    // codes' width.
     LZW_ALWAYS_INLINE void decode() {
         while (at < stop) {
             if (bitCount < (kNearCapacity ? codeBits : kNeededBits)) {
@@ -622,7 +626,7 @@ template <bool kNearCapacity>
 std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
     Run<kNearCapacity> decoding(*this, out, written, want, capacity);
     decoding.decode();
-    decoding.keepIn(*this);
+    decoding.keepIn();
     return std::size_t(decoding.at - out);
 }
 
