@@ -289,6 +289,28 @@ struct LzwDecoder::Cursor {
         return word;
     }
 
+    // skip's refill: a byte at a time up to a whole code, from the window (codes, at position)
+    // and then the next one. False, and Truncated, where the data ends first. Not the decoding
+    // loop's refill, which may load past the codes: skip reads the data a code at a time, with no
+    // block to pay for a test of the window's end.
+    LZW_ALWAYS_INLINE bool loadBytesForACode(const std::uint8_t*& codes, std::size_t& position) {
+        while (bitCount < codeBits) {
+            if (position >= decoder.codesSize_) {
+                if (decoder.sourceEnded_) {
+                    stopped = LzwStatus::Truncated;
+                    return false;
+                }
+                decoder.fillWindow(position);
+                codes = decoder.workspace_->codes.data();
+                position = 0;
+                continue;
+            }
+            bits |= std::uint64_t(codes[position++]) << bitCount;
+            bitCount += 8;
+        }
+        return true;
+    }
+
     // The next free entry reached 1 << width: the codes grow by a bit. A full table is no error:
     // without a clear code the table stays as it is and the codes keep their 12 bits, as other
     // readers do.
@@ -332,21 +354,7 @@ std::size_t LzwDecoder::skip(std::size_t count) {
     const std::uint8_t* codes = workspace_->codes.data();
     std::size_t position = position_;
     while (passed < count) {
-        while (cursor.bitCount < cursor.codeBits) {
-            if (position >= codesSize_) {
-                if (sourceEnded_) {
-                    cursor.stopped = LzwStatus::Truncated;
-                    break;
-                }
-                fillWindow(position);
-                codes = workspace_->codes.data();
-                position = 0;
-                continue;
-            }
-            cursor.bits |= std::uint64_t(codes[position++]) << cursor.bitCount;
-            cursor.bitCount += 8;
-        }
-        if (cursor.stopped != LzwStatus::Ok)
+        if (!cursor.loadBytesForACode(codes, position))
             break;
         const std::size_t code = std::size_t(cursor.bits & cursor.mask);
         cursor.bits >>= cursor.codeBits;
