@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
-// The step of the decoding loop is written once and inlined into each loop that runs it; where the
-// compiler cannot be told so, it stays a call, which is slower but the same.
+// The decoder's parts are written once each and force-inlined into the loops that run them, so
+// that the state they share stays in registers; where the compiler cannot be told so, they stay
+// calls, which is slower but the same.
 #if defined(__GNUC__) || defined(__clang__)
 #define LZW_ALWAYS_INLINE __attribute__((always_inline))
 #else
