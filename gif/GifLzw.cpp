@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
-// The step of the decoding loop is written once and inlined into each loop that runs it; where the
-// compiler cannot be told so, it stays a call, which is slower but the same.
+// The decoder's parts are written once each and force-inlined into the loops that run them, so
+// that the state they share stays in registers; where the compiler cannot be told so, they stay
+// calls, which is slower but the same.
 #if defined(__GNUC__) || defined(__clang__)
 #define LZW_ALWAYS_INLINE __attribute__((always_inline))
 #else
@@ -19,11 +19,6 @@ using gif_format::kMaxCodeBits;
 using gif_format::kMaxCodes;
 
 namespace {
-// How the decoding loop's step treats one code: whether its entry may reach the next code width
-// (else the caller has made sure that it does not), and who counts the bits it takes.
-enum class Widening { Possible, Excluded };
-enum class BitCount { ByStep, ByCaller };
-
 // Zero bytes after the copied codes: a load of 8 bytes may start up to 8 bytes past the end.
 constexpr std::size_t kInputSlack = 16;
 // The codes are copied in windows of this size, so that a frame of many megabytes of data whose
@@ -62,7 +57,7 @@ inline void storeLittle64(std::uint8_t* at, std::uint64_t value) {
 // clear it stands at clear + 2 once the first code is read; with a minimum code size of 1 that is
 // already 1 << width, which it then passes without growing, so those codes keep 2 bits until the
 // table is full (reaching kMaxCodes means a full table, never a wider code).
-int firstGrowth(int minimumCodeSize) {
+inline int firstGrowth(int minimumCodeSize) {
     const int clearCode = 1 << minimumCodeSize;
     const int limit = 1 << (minimumCodeSize + 1);
     return clearCode + 2 == limit ? kMaxCodes : limit;
@@ -209,6 +204,145 @@ std::size_t LzwDecoder::writeSkippedRest(std::uint8_t* out, std::size_t written,
     return written + copied;
 }
 
+// The state lives in locals while codes are read, here in one object on the stack that skip and
+// the decoding loop copy in and back: the pixels are written through a byte pointer, which could
+// alias any member and would make the compiler reload them after every write. Codes are unsigned
+// and pointer-wide, so that they index the tables as they are. Its functions are inlined into the
+// loops that call them, so that its members stay in registers.
+struct LzwDecoder::Cursor {
+    explicit Cursor(LzwDecoder& owner)
+        : decoder(owner)
+        , chunks(owner.workspace_->chunks.data())
+        , meta(owner.workspace_->meta.data())
+        , bits(owner.bits_)
+        , bitCount(std::size_t(owner.bitCount_))
+        , codeBits(std::size_t(owner.codeBits_))
+        , nextFree(std::size_t(owner.nextFree_))
+        , previous(std::size_t(owner.previous_))
+        , previousMeta(owner.previousMeta_)
+        , previousChunk(owner.previousChunk_)
+        , growAt(std::size_t(owner.growAt_))
+        , mask((std::uint64_t(1) << codeBits) - 1) {}
+
+    // Back to the decoder's members, for the next call.
+    void keepIn() const {
+        decoder.bits_ = bits;
+        decoder.bitCount_ = int(bitCount);
+        decoder.codeBits_ = int(codeBits);
+        decoder.nextFree_ = int(nextFree);
+        decoder.growAt_ = int(growAt);
+        decoder.previous_ = int(previous);
+        decoder.previousMeta_ = previousMeta;
+        decoder.previousChunk_ = previousChunk;
+        decoder.stopped_ = stopped;
+    }
+
+    std::size_t clearCode() const { return std::size_t(decoder.clearCode_); }
+    // Whether a code is the clear or the end code, in one test: code - clearCode is 0 for the clear
+    // code, 1 for the end code, and a code below the clear code wraps round to a huge unsigned value.
+    LZW_ALWAYS_INLINE bool isControl(std::size_t code) const { return code - clearCode() < 2u; }
+
+    // The clear code starts the table afresh: the entries added so far, and the one the decoding
+    // loop let this code add, are not there any more, and the codes are as narrow as at the start.
+    LZW_ALWAYS_INLINE void clear() {
+        markNotAdded(meta, clearCode(), std::min(nextFree + 1, std::size_t(kMaxCodes)));
+        codeBits = std::size_t(decoder.minimumCodeSize_) + 1;
+        mask = (std::uint64_t(1) << codeBits) - 1;
+        growAt = std::size_t(firstGrowth(decoder.minimumCodeSize_));
+        nextFree = clearCode() + 1;
+        previousMeta = kControlWord - kLengthOne;
+    }
+
+    // The table growth: each code adds the previous string plus the first byte of its own as the
+    // next free entry, and becomes the previous one; the codes widen when that entry reaches
+    // 1 << width. Returns the code's word; its last chunk is then previousChunk.
+    LZW_ALWAYS_INLINE std::uint32_t add(std::size_t code) {
+        const std::uint32_t word = addAt(nextFree, code);
+        if (++nextFree == growAt) [[unlikely]]
+            widen();
+        return word;
+    }
+
+    // The entry the code adds, made at entry without moving the next free one: a block of codes
+    // counts its entries once, and its caller has made sure that they do not reach the next
+    // width. The new entry's word goes in first: the code may be this very entry, whose first
+    // byte is the previous string's. It takes the previous string's last chunk with the byte added
+    // (the same prefix and first byte, one more in length), or a chunk of its own with the
+    // previous entry as its prefix when that chunk is full.
+    LZW_ALWAYS_INLINE std::uint32_t addAt(std::size_t entry, std::size_t code) {
+        const std::uint32_t grown = previousMeta + kLengthOne;
+        // 8 × the bytes in the previous string's last chunk: where the added byte goes.
+        const unsigned shift = previousMeta >> (kLengthShift - 3) & 0x38u;
+        std::uint32_t entryWord = grown;
+        std::uint64_t kept = previousChunk;
+        if (shift == 0) [[unlikely]] {
+            entryWord = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
+            kept = 0;
+        }
+        meta[entry] = entryWord;
+        const std::uint32_t word = meta[code];
+        const std::uint64_t added = word & kFirstMask;
+        chunks[entry] = kept | added << shift;
+        previous = code;
+        previousMeta = word;
+        previousChunk = chunks[code];
+        return word;
+    }
+
+    // skip's refill: a byte at a time up to a whole code, from the window (codes, at position)
+    // and then the next one. False, and Truncated, where the data ends first. Not the decoding
+    // loop's refill, which may load past the codes: skip reads the data a code at a time, with no
+    // block to pay for a test of the window's end.
+    LZW_ALWAYS_INLINE bool loadBytesForACode(const std::uint8_t*& codes, std::size_t& position) {
+        while (bitCount < codeBits) {
+            if (position >= decoder.codesSize_) {
+                if (decoder.sourceEnded_) {
+                    stopped = LzwStatus::Truncated;
+                    return false;
+                }
+                decoder.fillWindow(position);
+                codes = decoder.workspace_->codes.data();
+                position = 0;
+                continue;
+            }
+            bits |= std::uint64_t(codes[position++]) << bitCount;
+            bitCount += 8;
+        }
+        return true;
+    }
+
+    // The next free entry reached 1 << width: the codes grow by a bit. A full table is no error:
+    // without a clear code the table stays as it is and the codes keep their 12 bits, as other
+    // readers do.
+    LZW_ALWAYS_INLINE void widen() {
+        if (growAt < std::size_t(kMaxCodes)) {
+            ++codeBits;
+            mask = (std::uint64_t(1) << codeBits) - 1;
+            growAt = std::size_t(1) << codeBits;
+        } else {
+            // The table is full: from now on each code "adds" the spare entry past its end,
+            // which no code can name, and the next free entry stays there.
+            nextFree = kMaxCodes;
+            growAt = kMaxCodes + 1;
+        }
+    }
+
+    // The decoder's members that the loops do not change are read from it where they are needed.
+    LzwDecoder& decoder;
+    std::uint64_t* const chunks;
+    std::uint32_t* const meta;
+    std::uint64_t bits;
+    std::size_t bitCount;
+    std::size_t codeBits;
+    std::size_t nextFree;
+    std::size_t previous;
+    std::uint32_t previousMeta;
+    std::uint64_t previousChunk;
+    std::size_t growAt;
+    std::uint64_t mask; // the low codeBits bits
+    LzwStatus stopped = LzwStatus::Ok;
+};
+
 std::size_t LzwDecoder::skip(std::size_t count) {
     std::size_t passed = std::min(count, restLength_ - restFrom_);
     restFrom_ += passed;
@@ -216,83 +350,30 @@ std::size_t LzwDecoder::skip(std::size_t count) {
         return passed;
     // One code at a time, as the decoding loop reads them and builds the table: the bits past
     // the count are those the next load brings again, so loading byte by byte agrees with it.
-    // The state lives in locals, as in the decoding loop: the table's words could alias members.
-    std::uint32_t* const meta = workspace_->meta.data();
-    std::uint64_t* const chunks = workspace_->chunks.data();
+    Cursor cursor(*this);
     const std::uint8_t* codes = workspace_->codes.data();
-    std::uint64_t bits = bits_;
-    std::size_t bitCount = std::size_t(bitCount_);
     std::size_t position = position_;
-    std::size_t codeBits = std::size_t(codeBits_);
-    std::size_t nextFree = std::size_t(nextFree_);
-    std::size_t growAt = std::size_t(growAt_);
-    std::size_t previous = std::size_t(previous_);
-    std::uint32_t previousMeta = previousMeta_;
-    std::uint64_t previousChunk = previousChunk_;
-    const std::size_t clearCode = std::size_t(clearCode_);
-    LzwStatus stopped = LzwStatus::Ok;
     while (passed < count) {
-        while (bitCount < codeBits) {
-            if (position >= codesSize_) {
-                if (sourceEnded_) {
-                    stopped = LzwStatus::Truncated;
-                    break;
-                }
-                fillWindow(position);
-                codes = workspace_->codes.data();
-                position = 0;
-                continue;
-            }
-            bits |= std::uint64_t(codes[position++]) << bitCount;
-            bitCount += 8;
-        }
-        if (stopped != LzwStatus::Ok)
+        if (!cursor.loadBytesForACode(codes, position))
             break;
-        const std::size_t code = std::size_t(bits & ((std::uint64_t(1) << codeBits) - 1));
-        bits >>= codeBits;
-        bitCount -= codeBits;
-        if (code == clearCode) {
-            markNotAdded(meta, clearCode, std::min(nextFree + 1, std::size_t(kMaxCodes)));
-            codeBits = std::size_t(minimumCodeSize_) + 1;
-            growAt = std::size_t(firstGrowth(minimumCodeSize_));
-            nextFree = clearCode + 1;
-            previousMeta = kControlWord - kLengthOne;
+        const std::size_t code = std::size_t(cursor.bits & cursor.mask);
+        cursor.bits >>= cursor.codeBits;
+        cursor.bitCount -= cursor.codeBits;
+        if (code == cursor.clearCode()) {
+            cursor.clear();
             continue;
         }
-        if (code == clearCode + 1) {
-            stopped = LzwStatus::Finished;
+        if (code == cursor.clearCode() + 1) {
+            cursor.stopped = LzwStatus::Finished;
             break;
         }
-        if (code > nextFree) {
-            stopped = LzwStatus::Damaged;
+        if (code > cursor.nextFree) {
+            cursor.stopped = LzwStatus::Damaged;
             break;
         }
-        // The new entry, as the decoding loop makes it.
-        const std::uint32_t grown = previousMeta + kLengthOne;
-        const unsigned shift = previousMeta >> (kLengthShift - 3) & 0x38u;
-        std::uint32_t entry = grown;
-        std::uint64_t kept = previousChunk;
-        if (shift == 0) {
-            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
-            kept = 0;
-        }
-        meta[nextFree] = entry;
-        const std::uint32_t word = meta[code];
-        chunks[nextFree] = kept | std::uint64_t(word & kFirstMask) << shift;
-        if (++nextFree == growAt) {
-            if (growAt < std::size_t(kMaxCodes)) {
-                ++codeBits;
-                growAt = std::size_t(1) << codeBits;
-            } else {
-                nextFree = kMaxCodes;
-                growAt = kMaxCodes + 1;
-            }
-        }
-        previous = code;
-        previousMeta = word;
-        previousChunk = chunks[code];
+        const std::uint32_t word = cursor.add(code);
         if (word >= kControlWord) {
-            stopped = LzwStatus::Damaged;
+            cursor.stopped = LzwStatus::Damaged;
             break;
         }
         const std::size_t length = word >> kLengthShift;
@@ -305,291 +386,256 @@ std::size_t LzwDecoder::skip(std::size_t count) {
         }
         passed += length;
     }
-    bits_ = bits;
-    bitCount_ = int(bitCount);
+    cursor.keepIn();
     position_ = position;
-    codeBits_ = int(codeBits);
-    nextFree_ = int(nextFree);
-    growAt_ = int(growAt);
-    previous_ = int(previous);
-    previousMeta_ = previousMeta;
-    previousChunk_ = previousChunk;
-    stopped_ = stopped;
     return passed;
 }
 
-template <bool kNearCapacity>
-std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
-    // The state lives in locals while decoding: the pixels are written through a byte pointer,
-    // which could alias any member and would make the compiler reload them after every write.
-    // Codes are unsigned and pointer-wide, so that they index the tables as they are.
-    std::uint64_t* const chunks = workspace_->chunks.data();
-    std::uint32_t* const meta = workspace_->meta.data();
-    std::uint64_t bits = bits_;
-    std::size_t bitCount = std::size_t(bitCount_);
-    std::size_t codeBits = std::size_t(codeBits_);
-    std::size_t nextFree = std::size_t(nextFree_);
-    std::size_t previous = std::size_t(previous_);
-    std::uint32_t previousMeta = previousMeta_;
-    std::uint64_t previousChunk = previousChunk_;
-    std::size_t growAt = std::size_t(growAt_);
-    const std::uint8_t* begin = workspace_->codes.data();
-    const std::uint8_t* end = begin + codesSize_;
-    // From here on a load of 8 bytes would reach past the codes in the window.
-    const std::uint8_t* loadLimit = codesSize_ >= 8 ? end - 7 : begin;
-    const std::uint8_t* in = begin + position_;
-    std::uint64_t mask = (std::uint64_t(1) << codeBits) - 1;
-    std::uint8_t* at = out + written;
-    std::uint8_t* const stop = out + want;
-    std::uint8_t* const limit = out + capacity;
-    LzwStatus stopped = LzwStatus::Ok;
-    // A clear code starts the table afresh and returns true; the end code stops the decoding.
-    // The two are told from the rest by code - clearCode_ < 2: the clear code gives 0, the end
-    // code 1, and a code below the clear code wraps round to a huge unsigned value.
-    const auto control = [&](std::size_t code) {
-        if (code != std::size_t(clearCode_)) {
-            stopped = LzwStatus::Finished;
-            return false;
-        }
-        // The entries added so far, and the one this code added, are not there any more.
-        markNotAdded(meta, std::size_t(clearCode_), std::min(nextFree + 1, std::size_t(kMaxCodes)));
-        codeBits = std::size_t(minimumCodeSize_) + 1;
-        mask = (std::uint64_t(1) << codeBits) - 1;
-        growAt = std::size_t(firstGrowth(minimumCodeSize_));
-        nextFree = std::size_t(clearCode_) + 1;
-        previousMeta = kControlWord - kLengthOne;
-        return true;
-    };
+// The decoding loop: where every string fits whole, a block of codes follows each test of the
+// bits, of the pixels wanted and of the code width, and the last may write a string past those
+// pixels. Near a width's change, and at the end of the data, one code at a time.
+template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
+    Run(LzwDecoder& owner, std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity)
+        : Cursor(owner)
+        , begin(owner.workspace_->codes.data())
+        , end(begin + owner.codesSize_)
+        , loadLimit(owner.codesSize_ >= 8 ? end - 7 : begin)
+        , in(begin + owner.position_)
+        , at(out + written)
+        , stop(out + want)
+        , limit(out + capacity) {}
 
-    // One code of width bits: false when it was a clear code (the state is that of a fresh
-    // table), the end code or damage (stopped says which).
-    const auto step = [&](Widening widening, std::size_t width, std::uint64_t widthMask,
-                          BitCount counting = BitCount::ByStep) LZW_ALWAYS_INLINE {
-        const bool mayGrow = widening == Widening::Possible;
-        const std::size_t code = std::size_t(bits & widthMask);
-        bits >>= width;
-        if (counting == BitCount::ByStep)
-            bitCount -= width;
+    void keepIn() const {
+        Cursor::keepIn();
+        decoder.position_ = std::size_t(in - begin);
+    }
 
-        // A code may be the one about to be added (its string is the previous one plus that
-        // one's first byte); a code above it is damage. The 12-bit codes never reach a full
-        // table's next entry, so that code is always one that can still be added. After a clear
-        // the next free entry is the end code's: only a single colour can follow, or the clear
-        // or end code, and the entry the colour adds is never read as a string. The clear and end
-        // codes, and those above the next free entry, are told apart with the long strings,
-        // below.
-        if constexpr (kNearCapacity) {
-            // The cut below would take the length of the word these codes name.
-            if (code > nextFree) {
-                stopped = LzwStatus::Damaged;
-                return false;
-            }
-            if (code - std::size_t(clearCode_) < 2u) {
-                control(code);
-                return false;
-            }
-        }
-        // The new entry is the previous string plus the first byte of this one. Its word goes in
-        // first: the code may be this very entry, whose first byte is the previous string's. It
-        // takes the previous string's last chunk with the byte added (the same prefix and first
-        // byte, one more in length), or a chunk of its own with the previous entry as its prefix
-        // when that chunk is full.
-        const std::uint32_t grown = previousMeta + kLengthOne;
-        // 8 × the bytes in the previous string's last chunk: where the added byte goes.
-        const unsigned shift = previousMeta >> (kLengthShift - 3) & 0x38u;
-        std::uint32_t entry = grown;
-        std::uint64_t kept = previousChunk;
-        if (shift == 0) [[unlikely]] {
-            entry = (grown & ~(kPrefixMask << kPrefixShift)) | std::uint32_t(previous) << kPrefixShift;
-            kept = 0;
-        }
-        meta[nextFree] = entry;
-        const std::uint32_t word = meta[code];
-        const std::uint64_t added = word & kFirstMask;
-        chunks[nextFree] = kept | added << shift;
-        const std::uint64_t chunk = chunks[code];
-        if (++nextFree == growAt && mayGrow) [[unlikely]] {
-            if (growAt < std::size_t(kMaxCodes)) {
-                ++codeBits;
-                mask = (std::uint64_t(1) << codeBits) - 1;
-                growAt = std::size_t(1) << codeBits;
-            } else {
-                // The table is full: from now on each code "adds" the spare entry past its
-                // end, which no code can name, and the next free entry stays there.
-                nextFree = kMaxCodes;
-                growAt = kMaxCodes + 1;
-            }
-        }
-        // A full table is no error: without a clear code the table stays as it is and the codes
-        // keep their 12 bits, as other readers do.
-        previous = code;
-        previousMeta = word;
-        previousChunk = chunk;
-        const std::size_t length = word >> kLengthShift;
-        if (kNearCapacity && length + kOvershoot > std::size_t(limit - at)) {
-            at += writeCut(code, at, std::size_t(limit - at));
-            return true;
-        }
-        // Back to front, one chunk a store: the last chunk first, then each prefix's.
-        if (word < 9 * kLengthOne) [[likely]] {
-            storeLittle64(at, chunk);
-        } else {
-            std::size_t offset = (length - 1) & ~std::size_t(7);
-            if (word >= kControlWord) [[unlikely]] {
-                if (code - std::size_t(clearCode_) < 2u) {
-                    control(code);
-                    return false;
+    // The bits a block of codes needs: with less, or near capacity, codes go one at a time.
+    static constexpr std::size_t kNeededBits = kNearCapacity ? 0 : kBlockBits;
+
+    // Decodes until want pixels are there or the data stops: a refill where a block or a code
+    // needs more bits, then one code near a width's change (or near capacity) or blocks of the
+    // codes' width.
+    LZW_ALWAYS_INLINE void decode() {
+        while (at < stop) {
+            if (bitCount < (kNearCapacity ? codeBits : kNeededBits)) {
+                if (in >= loadLimit) [[unlikely]] {
+                    if (!refillAtWindowEnd())
+                        break;
+                    if (!kNearCapacity && bitCount < kNeededBits) {
+                        if (!oneCode())
+                            break;
+                        continue;
+                    }
+                } else {
+                    refill();
                 }
-                stopped = LzwStatus::Damaged;
-                return false;
             }
-            storeLittle64(at + offset, chunk);
-            std::size_t link = word >> kPrefixShift & kPrefixMask;
-            do {
-                offset -= 8;
-                storeLittle64(at + offset, chunks[link]);
-                link = meta[link] >> kPrefixShift & kPrefixMask;
-            } while (offset != 0);
+            if (kNearCapacity || nextFree + kBlockCodes >= growAt) [[unlikely]] {
+                if (!oneCode())
+                    break;
+                continue;
+            }
+            if constexpr (!kNearCapacity) {
+                if (!blocksOfTheWidth(std::make_index_sequence<kMaxCodeBits - 3>{}) &&
+                    stopped != LzwStatus::Ok)
+                    break;
+            }
         }
-        at += length;
-        return true;
-    };
+    }
 
     // The bit refill: one unaligned 8-byte load shifted in above the bits held, after which the
     // input moves on by the whole bytes that now lie below bit 56 and the count becomes 56 to 63
     // (the count's low three bits stay, and bitCount | 56 is bitCount plus those bytes). The bits
     // loaded above the count are loaded again by the next refill. The caller makes sure that 8
     // bytes can be read at in.
-    const auto refill = [&]() LZW_ALWAYS_INLINE {
+    LZW_ALWAYS_INLINE void refill() {
         bits |= loadLittle64(in) << bitCount;
         in += (63 - bitCount) >> 3;
         bitCount |= 56;
-    };
+    }
 
-    // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and
-    // of the table reaching the next width, which is then 1 << width; the width being known,
-    // the codes are cut by constants. Returns when that test fails or a top-up would need the
-    // next window (true), or at a clear code, the end code or damage (false). The loop below
-    // calls it with the bits for a block of any width.
-    const auto blocks = [&](auto width) LZW_ALWAYS_INLINE {
-        constexpr std::size_t kWidth = decltype(width)::value;
-        constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
-        // As many codes as one top-up holds.
+    // The refill where 8 bytes cannot be read at in: the next window is brought in, or past the
+    // data the slack's zeros are loaded but not counted, so that a code that would reach them is
+    // not there. False when no whole code is left.
+    LZW_ALWAYS_INLINE bool refillAtWindowEnd() {
+        if (!decoder.sourceEnded_) {
+            decoder.fillWindow(std::size_t(in - begin));
+            begin = decoder.workspace_->codes.data();
+            end = begin + decoder.codesSize_;
+            loadLimit = decoder.codesSize_ >= 8 ? end - 7 : begin;
+            in = begin;
+        }
+        refill();
+        if (in > end) {
+            bitCount -= std::size_t(in - end) * 8;
+            in = end;
+        }
+        if (bitCount < codeBits) {
+            stopped = LzwStatus::Truncated;
+            return false;
+        }
+        return true;
+    }
+
+    // One code of any width, which may widen the codes: false where decoding stops.
+    LZW_ALWAYS_INLINE bool oneCode() { return step() || stopped == LzwStatus::Ok; }
+
+    // One code: false when it was a clear code (the state is that of a fresh table), the end code
+    // or damage (stopped says which).
+    //
+    // A code may be the one about to be added (its string is the previous one plus that one's
+    // first byte); a code above it is damage. The 12-bit codes never reach a full table's next
+    // entry, so that code is always one that can still be added. After a clear the next free
+    // entry is the end code's: only a single colour can follow, or the clear or end code, and the
+    // entry the colour adds is never read as a string. The clear and end codes, and those above
+    // the next free entry, are told apart on the path of long strings (see write).
+    LZW_ALWAYS_INLINE bool step() {
+        const std::size_t code = std::size_t(bits & mask);
+        bits >>= codeBits;
+        bitCount -= codeBits;
+        if constexpr (kNearCapacity) {
+            // The cut below would take the length of the word these codes name.
+            if (code > nextFree) {
+                stopped = LzwStatus::Damaged;
+                return false;
+            }
+            if (isControl(code)) {
+                endOrClear(code);
+                return false;
+            }
+        }
+        const std::uint32_t word = add(code);
+        if (kNearCapacity) {
+            const std::size_t room = std::size_t(limit - at);
+            if ((word >> kLengthShift) + kOvershoot > room) {
+                at += decoder.writeCut(code, at, room);
+                return true;
+            }
+        }
+        return write(word) || notAString(code);
+    }
+
+    // Writes the string of a code's word whole; false for the control word, which the caller
+    // hands to notAString.
+    LZW_ALWAYS_INLINE bool write(std::uint32_t word) {
+        if (word < 9 * kLengthOne) [[likely]] {
+            storeLittle64(at, previousChunk);
+        } else {
+            if (word >= kControlWord) [[unlikely]]
+                return false;
+            writeLongString(word);
+        }
+        at += word >> kLengthShift;
+        return true;
+    }
+
+    // The rare path of strings of more than 8 bytes: written back to front, one chunk a store,
+    // the last chunk first, then each prefix's.
+    LZW_ALWAYS_INLINE void writeLongString(std::uint32_t word) {
+        std::size_t offset = ((word >> kLengthShift) - 1) & ~std::size_t(7);
+        storeLittle64(at + offset, previousChunk);
+        std::size_t link = word >> kPrefixShift & kPrefixMask;
+        do {
+            offset -= 8;
+            storeLittle64(at + offset, chunks[link]);
+            link = meta[link] >> kPrefixShift & kPrefixMask;
+        } while (offset != 0);
+    }
+
+    // A code whose entry holds the control word, whose length no string reaches, so that these
+    // codes leave the common path only where it tests for long strings: the clear code, the end
+    // code, or one not yet in the table, which is damage. Returns false.
+    LZW_ALWAYS_INLINE bool notAString(std::size_t code) {
+        if (isControl(code))
+            endOrClear(code);
+        else
+            stopped = LzwStatus::Damaged;
+        return false;
+    }
+
+    // A clear code starts the table afresh; the end code stops the decoding.
+    LZW_ALWAYS_INLINE void endOrClear(std::size_t code) {
+        if (code == clearCode())
+            clear();
+        else
+            stopped = LzwStatus::Finished;
+    }
+
+    // Blocks of the codes' width, 4 to 12 bits, as a switch would pick them. 2-bit codes (a
+    // minimum code size of 1) do not widen before the table is full, and go four at a time. No
+    // block of 3-bit codes: they start at a next free entry of 5 or more and widen at 8, so that
+    // they never leave room for a block and go a code at a time.
+    template <std::size_t... kWidthAbove4>
+    LZW_ALWAYS_INLINE bool blocksOfTheWidth(std::index_sequence<kWidthAbove4...>) {
+        bool decoding = true;
+        const bool picked =
+            ((codeBits == kWidthAbove4 + 4 && (decoding = blocks<kWidthAbove4 + 4>(), true)) || ...);
+        if (!picked)
+            decoding = block<2>(std::make_index_sequence<4>{});
+        return decoding;
+    }
+
+    // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and of
+    // the table reaching the next width, which is then 1 << width; the width being known, the
+    // codes are cut by constants. Returns when that test fails or a refill would need the next
+    // window (true), or at a clear code, the end code or damage (false).
+    template <std::size_t kWidth> LZW_ALWAYS_INLINE bool blocks() {
+        // As many codes as one refill holds.
         constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
-        // The bits a block took are counted once, at its end or at the code that ended it.
-        const auto block = [&]<std::size_t... kCode>(std::index_sequence<kCode...>) LZW_ALWAYS_INLINE {
-            const bool whole = ((step(Widening::Excluded, kWidth, kMask, BitCount::ByCaller) ||
-                                 (bitCount -= (kCode + 1) * kWidth, false)) &&
-                                ...);
-            if (whole)
-                bitCount -= sizeof...(kCode) * kWidth;
-            return whole;
-        };
         while (true) {
             if (bitCount < kCodes * kWidth) {
                 if (in >= loadLimit)
                     return true;
                 refill();
             }
-            if (!block(std::make_index_sequence<kCodes>{}))
+            if (!block<kWidth>(std::make_index_sequence<kCodes>{}))
                 return false;
             if (at >= stop || nextFree + kCodes >= (std::size_t(1) << kWidth))
                 return true;
         }
-    };
-
-    // Where every string fits whole, a block of codes follows each test of the bits, of the
-    // pixels wanted and of the code width: the last may write a string past those pixels. Near a
-    // width's change, and at the end of the data, one code at a time.
-    constexpr std::size_t kNeededBits = kNearCapacity ? 0 : kBlockBits;
-    while (at < stop) {
-        // Tops the bits up to at least 56 with one load when a code needs more; the bits above
-        // the count are those the next load brings again.
-        if (bitCount < (kNearCapacity ? codeBits : kNeededBits)) {
-            if (in >= loadLimit) [[unlikely]] {
-                if (!sourceEnded_) {
-                    fillWindow(std::size_t(in - begin));
-                    begin = workspace_->codes.data();
-                    end = begin + codesSize_;
-                    loadLimit = codesSize_ >= 8 ? end - 7 : begin;
-                    in = begin;
-                }
-                refill();
-                // Past the data the bits are the slack's zeros: they are not counted, so that a
-                // code that would reach them is not there.
-                if (in > end) {
-                    bitCount -= std::size_t(in - end) * 8;
-                    in = end;
-                }
-                if (bitCount < codeBits) {
-                    stopped = LzwStatus::Truncated;
-                    break;
-                }
-                if (!kNearCapacity && bitCount < kNeededBits) {
-                    if (!step(Widening::Possible, codeBits, mask) && stopped != LzwStatus::Ok)
-                        break;
-                    continue;
-                }
-            } else {
-                refill();
-            }
-        }
-        if (kNearCapacity || nextFree + kBlockCodes >= growAt) [[unlikely]] {
-            if (!step(Widening::Possible, codeBits, mask) && stopped != LzwStatus::Ok)
-                break;
-            continue;
-        }
-        bool decoding = true;
-        // No block of 3-bit codes: they start at a next free entry of 5 or more and widen at 8, so
-        // that they never leave room for a block and go a code at a time above.
-        switch (codeBits) {
-        case 4:
-            decoding = blocks(std::integral_constant<std::size_t, 4>{});
-            break;
-        case 5:
-            decoding = blocks(std::integral_constant<std::size_t, 5>{});
-            break;
-        case 6:
-            decoding = blocks(std::integral_constant<std::size_t, 6>{});
-            break;
-        case 7:
-            decoding = blocks(std::integral_constant<std::size_t, 7>{});
-            break;
-        case 8:
-            decoding = blocks(std::integral_constant<std::size_t, 8>{});
-            break;
-        case 9:
-            decoding = blocks(std::integral_constant<std::size_t, 9>{});
-            break;
-        case 10:
-            decoding = blocks(std::integral_constant<std::size_t, 10>{});
-            break;
-        case 11:
-            decoding = blocks(std::integral_constant<std::size_t, 11>{});
-            break;
-        case 12:
-            decoding = blocks(std::integral_constant<std::size_t, 12>{});
-            break;
-        default:
-            // 2-bit codes (a minimum code size of 1) do not widen before the table is full.
-            decoding = step(Widening::Excluded, codeBits, mask) && step(Widening::Excluded, codeBits, mask) &&
-                       step(Widening::Excluded, codeBits, mask) && step(Widening::Excluded, codeBits, mask);
-        }
-        if (!decoding && stopped != LzwStatus::Ok)
-            break;
     }
 
-    position_ = std::size_t(in - begin);
-    bits_ = bits;
-    bitCount_ = int(bitCount);
-    codeBits_ = int(codeBits);
-    nextFree_ = int(nextFree);
-    growAt_ = int(growAt);
-    previous_ = int(previous);
-    previousMeta_ = previousMeta;
-    previousChunk_ = previousChunk;
-    stopped_ = stopped;
-    return std::size_t(at - out);
+    // One block: its codes in a row, the bits they took and the entries they added counted once,
+    // at its end or at the code that ended it.
+    template <std::size_t kWidth, std::size_t... kCode>
+    LZW_ALWAYS_INLINE bool block(std::index_sequence<kCode...>) {
+        const bool whole = (blockCode<kWidth, kCode>() && ...);
+        if (whole) {
+            bitCount -= sizeof...(kCode) * kWidth;
+            nextFree += sizeof...(kCode);
+        }
+        return whole;
+    }
+
+    // The code at index in a block: its entry is the next free one plus index.
+    template <std::size_t kWidth, std::size_t kIndex> LZW_ALWAYS_INLINE bool blockCode() {
+        constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
+        const std::size_t code = std::size_t(bits & kMask);
+        bits >>= kWidth;
+        if (write(addAt(nextFree + kIndex, code)))
+            return true;
+        bitCount -= (kIndex + 1) * kWidth;
+        nextFree += kIndex + 1;
+        return notAString(code);
+    }
+
+    const std::uint8_t* begin;
+    const std::uint8_t* end;
+    // From here on a load of 8 bytes would reach past the codes in the window.
+    const std::uint8_t* loadLimit;
+    const std::uint8_t* in;
+    std::uint8_t* at;
+    std::uint8_t* const stop;
+    std::uint8_t* const limit;
+};
+
+template <bool kNearCapacity>
+std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
+    Run<kNearCapacity> decoding(*this, out, written, want, capacity);
+    decoding.decode();
+    decoding.keepIn();
+    return std::size_t(decoding.at - out);
 }
 
 template std::size_t LzwDecoder::run<false>(std::uint8_t*, std::size_t, std::size_t, std::size_t);

@@ -63,8 +63,12 @@ public:
     std::size_t skip(std::size_t count);
 
 private:
+    // The table and the bits while skip and the decoding loop read codes (in GifLzw.cpp).
+    struct Cursor;
     // The decoding loop up to want pixels; without kNearCapacity any block of strings fits
-    // (capacity ≥ want + kSlack). Returns the pixels written.
+    // (capacity ≥ want + kSlack).
+    template <bool kNearCapacity> struct Run;
+    // Runs the decoding loop; returns the pixels written.
     template <bool kNearCapacity>
     std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
     // A string that would cross capacity, written as far as it may go; returns the bytes written.
