@@ -199,18 +199,18 @@ mv "$work/res-away" "$folder/res"
 rm "$folder/GAME.EXE"
 
 echo "--- the start-up show command"
-start_game "$folder" wine start /wait /min tarvelon.exe
-wait_until 10 sh -c "xprop -id $main_window WM_STATE | grep -q Iconic" ||
-    fail "start /min: the window is not minimized: $(xprop -id "$main_window" WM_STATE _NET_WM_STATE)"
-echo "ok: start /min shows the window minimized"
-wmctrl -i -c "$main_window"
-expect_exit_code "a minimized game closed" 0
-start_game "$folder" wine start /wait /max tarvelon.exe
-wait_until 10 sh -c "xprop -id $main_window _NET_WM_STATE | grep -q MAXIMIZED_HORZ" ||
-    fail "start /max: the window is not maximized: $(xprop -id "$main_window" _NET_WM_STATE)"
-echo "ok: start /max shows the window maximized"
-wmctrl -i -c "$main_window"
-expect_exit_code "a maximized game closed" 0
+# start_shown HOW PROPERTY STATE: "start HOW" shows the window in that state, and it closes with 0.
+start_shown() {
+    local how=$1 property=$2 state=$3
+    start_game "$folder" wine start /wait "$how" tarvelon.exe
+    wait_until 10 sh -c "xprop -id $main_window $property | grep -q $state" ||
+        fail "start $how: the window is not $state: $(xprop -id "$main_window" WM_STATE _NET_WM_STATE)"
+    echo "ok: start $how shows the window $state"
+    wmctrl -i -c "$main_window"
+    expect_exit_code "a game started with $how, closed" 0
+}
+start_shown /min WM_STATE Iconic
+start_shown /max _NET_WM_STATE MAXIMIZED_HORZ
 
 echo "--- the session's end"
 # Once the game has answered the session's end, Wine, like Windows, ends whatever of it is left
