@@ -199,18 +199,19 @@ mv "$work/res-away" "$folder/res"
 rm "$folder/GAME.EXE"
 
 echo "--- the start-up show command"
-# start_shown HOW PROPERTY STATE: "start HOW" shows the window in that state, and it closes with 0.
+# start_shown HOW PROPERTY STATE WORD: "start HOW" shows the window WORD (its PROPERTY holds
+# STATE), and it closes with 0.
 start_shown() {
-    local how=$1 property=$2 state=$3
+    local how=$1 property=$2 state=$3 word=$4
     start_game "$folder" wine start /wait "$how" tarvelon.exe
     wait_until 10 sh -c "xprop -id $main_window $property | grep -q $state" ||
-        fail "start $how: the window is not $state: $(xprop -id "$main_window" WM_STATE _NET_WM_STATE)"
-    echo "ok: start $how shows the window $state"
+        fail "start $how: the window is not $word: $(xprop -id "$main_window" WM_STATE _NET_WM_STATE)"
+    echo "ok: start $how shows the window $word"
     wmctrl -i -c "$main_window"
-    expect_exit_code "a game started with $how, closed" 0
+    expect_exit_code "a $word game closed" 0
 }
-start_shown /min WM_STATE Iconic
-start_shown /max _NET_WM_STATE MAXIMIZED_HORZ
+start_shown /min WM_STATE Iconic minimized
+start_shown /max _NET_WM_STATE MAXIMIZED_HORZ maximized
 
 echo "--- the session's end"
 # Once the game has answered the session's end, Wine, like Windows, ends whatever of it is left
