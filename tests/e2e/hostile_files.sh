@@ -14,30 +14,8 @@ command -v mkfifo >/dev/null || { echo "missing mkfifo"; exit 1; }
 # shellcheck source=tests/e2e/game_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/game_session.sh"
 
-# The window manager's frame, which holds the close box.
-frame_left=0
-frame_top=0
-read_frame() {
-    local extents
-    extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r frame_left _ frame_top _ <<<"$extents"
-}
-
 # The game's resident memory in MB.
 resident_mb() { awk '/^VmRSS:/ {print int($2 / 1024)}' "/proc/$game_pid/status"; }
-
-click_at() { xdotool mousemove --sync $((left + $1)) $((top + $2)) click 1; }
-cell_centre_x() { echo $((24 + ($1 - 1) % 3 * 112 + 50)); }
-cell_centre_y() { echo $((24 + ($1 - 1) / 3 * 112 + 50)); }
-click_cell() { click_at "$(cell_centre_x "$1")" "$(cell_centre_y "$1")"; }
-choose_yellow() { click_at 416 43; }
-choose_red() { click_at 416 62; }
-close_box() { xdotool mousemove --sync $((left - frame_left + 590 - 11)) $((top - frame_top + frame_top / 2)) click 1; }
-
-# The error report's caption is the application title, formed from the program file's name.
-program_name=$(basename "$game")
-program_name=${program_name%%.*}
-application_title="${program_name:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${program_name:1}")"
 
 # Puts what make_hostile leaves at res/NAME.gif, plays that piece into cell 5, expects the error
 # box within 3 s, answers it, then closes the window by its close box.
@@ -47,7 +25,6 @@ hostile_move() {
     rm -f "$work/run/res/$name.gif"
     "$@" "$work/run/res/$name.gif"
     start_game
-    read_frame
     "choose_$side"
     local started=$SECONDS
     click_cell 5
@@ -58,7 +35,7 @@ hostile_move() {
     [ "$memory" -lt 300 ] || fail "$what: the game holds $memory MB"
     echo "ok: $what: the error box within $((SECONDS - started)) s, the game holds $memory MB"
     answer Return "$application_title"
-    wait_until 5 active_is "Тарвелон 1.1" || fail "$what: the main window did not come back"
+    wait_until 5 active_is "$main_title" || fail "$what: the main window did not come back"
     close_box
     expect_exit_code "$what, then the close box" 0
 }

@@ -13,22 +13,10 @@ game=$(realpath "$1")
 picture_writer=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
 
-for tool in xwd wmctrl stdbuf; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (tools/setup.sh installs it)"; exit 1; }
-done
 # shellcheck source=tests/e2e/game_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/game_session.sh"
+require_tools tools/setup.sh xwd wmctrl stdbuf
 
-# The window's outer place and size, frame included: left top width height.
-window_geometry() {
-    local extents frame_left frame_right frame_top frame_bottom
-    extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r frame_left frame_right frame_top frame_bottom <<<"$extents"
-    xwininfo -id "$main_window" | awk -v l="$frame_left" -v r="$frame_right" -v t="$frame_top" -v b="$frame_bottom" '
-        /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /Width:/ {w = $2} /Height:/ {h = $2}
-        END {print x - l, y - t, w + l + r, h + t + b}'
-}
 # Centred on the 1024×768 desktop, 590×416 with the frame.
 designed_geometry="$(((1024 - 590) / 2)) $(((768 - 416) / 2)) 590 416"
 at_designed_place() {
@@ -36,44 +24,18 @@ at_designed_place() {
         ! xprop -id "$main_window" _NET_WM_STATE | grep -q MAXIMIZED
 }
 
-# A modal box with this caption becomes the active window.
-expect_box() {
-    wait_until 10 active_is "$1" || fail "expected the box \"$1\", active: $(xdotool getactivewindow getwindowname)"
-}
 expect_no_box() {
     # Longer than a double-click, so that the next click on the same cell is a click of its own.
     sleep 0.8
-    active_is "Тарвелон 1.1" || fail "unexpected box: $(xdotool getactivewindow getwindowname 2>/dev/null)"
+    active_is "$main_title" || fail "unexpected box: $(xdotool getactivewindow getwindowname 2>/dev/null)"
 }
 
-# Positions in the client area, from the window's layout.
-# Moves the pointer and waits until it is there; xdotool's --sync alone waits for a motion that
-# never comes when the pointer is there already.
-pointer_to() {
-    [ "$(xdotool getmouselocation | sed -E 's/x:([0-9]+) y:([0-9]+).*/\1 \2/')" = "$1 $2" ] ||
-        xdotool mousemove --sync "$1" "$2"
-}
-click_at() {
-    pointer_to $((left + $1)) $((top + $2))
-    xdotool click 1
-}
-cell_centre_x() { echo $((24 + ($1 - 1) % 3 * 112 + 50)); }
-cell_centre_y() { echo $((24 + ($1 - 1) / 3 * 112 + 50)); }
-click_cell() { click_at "$(cell_centre_x "$1")" "$(cell_centre_y "$1")"; }
-choose_yellow() { click_at 416 43; }
-choose_red() { click_at 416 62; }
-exit_button() { click_at 472 316; }
 play() {
     for cell in "$@"; do
         click_cell "$cell"
         sleep 0.15
     done
 }
-
-# The title is the program file's name: the caption of the occupied-cell notice.
-program_name=$(basename "$game")
-program_name=${program_name%%.*}
-application_title="${program_name:0:1}$(tr '[:upper:]' '[:lower:]' <<<"${program_name:1}")"
 
 # The window's content as it looks right after start-up, with the mouse away from it.
 window_picture() {
@@ -118,9 +80,7 @@ echo "--- the close box in the middle of a match"
 start_game
 choose_yellow
 play 5 1
-# openbox draws the close button at the right end of the title bar.
-pointer_to $((frame_x + 590 - 11)) $((frame_y + frame_top / 2))
-xdotool click 1
+close_box
 expect_exit_code "the close box mid-match, no question" 0
 
 echo "--- Alt+F4 in the middle of a match"

@@ -15,26 +15,13 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 zip=$(realpath "$1")
 setup=$(realpath "$2")
 screenshot=${3:+$(realpath -m "$3")}
-for tool in wine wineserver xdotool xprop xwininfo xwd xclip wmctrl unzip python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (tools/windows/build.sh installs it)"; exit 1; }
-done
-
-# shellcheck source=tools/display.sh
-source "$here/../../tools/display.sh"
-work=$display_work
-game_pid=""
-cleanup() {
-    [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
-    display_cleanup
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-display_start 1024x768 || fail "no X server"
-display_start_window_manager || fail "no window manager"
+# shellcheck source=tests/support/game_window.sh
+source "$here/../support/game_window.sh"
+require_tools tools/windows/build.sh wine wineserver xdotool xprop xwininfo xwd xclip wmctrl unzip python3
+# The prefix's Wine server ends too, before the display goes.
+trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; game_cleanup' EXIT
+start_display
+game_end_seconds=20
 
 # A fresh prefix. Nothing of the build is on its search path, and Wine's messages are English
 # whatever the machine's locale. Wine on Debian does not find its own fonts, which every Windows
@@ -53,63 +40,26 @@ unzip -q "$zip" -d "$work/unpacked"
 folder=$(echo "$work"/unpacked/tarvelon-*)
 
 main_title=$(python3 -c 'import sys; print("Тарвелон " + sys.argv[1])' "${folder##*tarvelon-}")
-active_is() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-active_is_not() { ! active_is "$1"; }
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-main_window=""
-left=0
-top=0
 # start_game DIR COMMAND...: runs the command in DIR and waits for the main window.
 start_game() {
-    local dir=$1
-    shift
-    (cd "$dir" && exec "$@") >"$work/game.log" 2>&1 &
-    game_pid=$!
+    run_game "$@"
     # Wine makes and drops helper windows meanwhile, which a search may trip over: search again.
     main_window=""
-    local deadline=$((SECONDS + 30))
-    while [ -z "$main_window" ]; do
-        ((SECONDS < deadline)) || fail "the main window did not appear: $(cat "$work/game.log")"
+    main_window_named() {
         main_window=$(xdotool search --name "^$main_title\$" 2>/dev/null | head -n1) || true
-        [ -n "$main_window" ] || sleep 0.1
-    done
-    local geometry
-    geometry=$(xwininfo -id "$main_window")
-    left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
-    top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+        [ -n "$main_window" ]
+    }
+    wait_until 30 main_window_named || fail "the main window did not appear: $(cat "$work/game.log")"
+    read_client_origin
 }
-expect_exit_code() {
-    wait_until 20 game_ended || fail "the game did not end ($1)"
-    local code=0
-    wait "$game_pid" || code=$?
-    game_pid=""
-    [ "$code" -eq "$2" ] || fail "exit code $code, expected $2 ($1): $(cat "$work/game.log")"
-    echo "ok: $1 ends with exit code $code"
-}
-expect_box() {
-    wait_until 10 active_is "$1" || fail "expected the box \"$1\", active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
-}
-answer() {
-    xdotool key --clearmodifiers "$1"
-    wait_until 10 active_is_not "$2" || fail "the box \"$2\" stayed open"
-}
-# Positions in the client area, as the window lays it out.
-click_at() {
-    xdotool mousemove --sync $((left + $1)) $((top + $2))
-    xdotool click 1
-}
-cell_x() { echo $((24 + ($1 - 1) % 3 * 112 + 50)); }
-cell_y() { echo $((24 + ($1 - 1) / 3 * 112 + 50)); }
-click_cell() { click_at "$(cell_x "$1")" "$(cell_y "$1")"; }
-choose_yellow() { click_at 416 43; }
-about_button() { click_at 472 228; }
-exit_button() { click_at 472 316; }
 # The colour at a point of the client area.
 colour_at() {
-    xdotool mousemove --sync 0 0
+    pointer_to 0 0
     xwd -root -silent >"$work/screen.xwd"
     python3 "$here/xwd_to_png.py" "$work/screen.xwd" --pixel $((left + $1)) $((top + $2))
 }
+# The colour in cell N where its piece shows, above the centre.
+cell_colour() { colour_at "$(cell_centre_x "$1")" $(($(cell_centre_y "$1") - 30)); }
 
 echo "--- the zip: a move, the occupied-cell notice, the About box, the exit question, the close box"
 start_game "$folder" wine tarvelon.exe
@@ -117,14 +67,11 @@ wait_until 10 active_is "$main_title" || fail "the main window did not become ac
 if [ -n "$screenshot" ]; then
     sleep 0.5
     xwd -root -silent >"$work/screen.xwd"
-    frame=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r frame_left frame_right frame_top frame_bottom <<<"$frame"
-    read -r width height < <(xwininfo -id "$main_window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
-    python3 "$here/xwd_to_png.py" "$work/screen.xwd" "$screenshot" $((left - frame_left)) $((top - frame_top)) \
-        $((width + frame_left + frame_right)) $((height + frame_top + frame_bottom))
+    read -r x y width height <<<"$(window_geometry)"
+    python3 "$here/xwd_to_png.py" "$work/screen.xwd" "$screenshot" "$x" "$y" "$width" "$height"
     echo "screenshot: $screenshot"
 fi
-empty=$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))
+empty=$(cell_colour 5)
 # The About box: modal, 298 x 213, its picture drawn; Escape leaves it open, Enter closes it.
 # It comes before any other box is answered: a box that closes on a key's press leaves the key's
 # release to a window Wine has already unmapped, so Wine never hears of it and Qt takes the next
@@ -153,7 +100,7 @@ echo "ok: the About box opens, 298x213, shows its picture ($coloured pixels of c
 choose_yellow
 click_cell 5
 sleep 1
-shown=$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))
+shown=$(cell_colour 5)
 [ "$shown" != "$empty" ] || fail "the move shows no piece in cell 5 (still $empty)"
 echo "ok: the move shows yellow's piece in cell 5 ($empty became $shown)"
 click_cell 5
@@ -244,7 +191,7 @@ click_cell 5
 sleep 1
 active_is "$main_title" || fail "the installed game reports: $(xdotool getactivewindow getwindowname)"
 # The piece is animated: any colour but the empty cell's shows it.
-[ "$(colour_at "$(cell_x 5)" $(($(cell_y 5) - 30)))" != "$empty" ] || fail "the installed game shows no piece"
+[ "$(cell_colour 5)" != "$empty" ] || fail "the installed game shows no piece"
 echo "ok: the shortcut starts the game in its folder, and a move shows the piece"
 wmctrl -i -c "$main_window"
 expect_exit_code "the installed game closed" 0
