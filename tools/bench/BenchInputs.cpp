@@ -59,22 +59,46 @@ std::vector<std::uint8_t> plasma(int width, int height, double phase, int colour
     return pixels;
 }
 
+// A logical screen of that size whose global colour table is `colours` colours of the wheel
+// (none for 0), with no frames yet.
+GifWriterPicture screen(int width, int height, int colours) {
+    GifWriterPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.globalColours = colourWheel(colours);
+    return picture;
+}
+
+// The same, for an animation that loops for ever.
+GifWriterPicture endlessScreen(int width, int height, int colours) {
+    GifWriterPicture picture = screen(width, height, colours);
+    picture.loopCount = 0;
+    return picture;
+}
+
+// A frame that covers the whole of the picture's screen.
+GifWriterFrame wholeScreenFrame(const GifWriterPicture& picture, std::vector<std::uint8_t> pixels) {
+    GifWriterFrame frame;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.pixels = std::move(pixels);
+    return frame;
+}
+
+// The frame as a step of an animation: shown for the animation's delay, then left in place under
+// the next.
+GifWriterFrame animationStep(GifWriterFrame frame) {
+    frame.delayCentiseconds = kAnimationDelayCentiseconds;
+    frame.disposal = 1;
+    return frame;
+}
+
 BenchInput animation500() {
     Noise noise;
-    GifWriterPicture picture;
-    picture.width = 500;
-    picture.height = 500;
-    picture.globalColours = colourWheel(256);
-    picture.loopCount = 0;
-    for (int frame = 0; frame < 100; ++frame) {
-        GifWriterFrame written;
-        written.width = 500;
-        written.height = 500;
-        written.pixels = plasma(500, 500, frame, 256, noise);
-        written.delayCentiseconds = kAnimationDelayCentiseconds;
-        written.disposal = 1;
-        picture.frames.push_back(std::move(written));
-    }
+    GifWriterPicture picture = endlessScreen(500, 500, 256);
+    for (int frame = 0; frame < 100; ++frame)
+        picture.frames.push_back(
+            animationStep(wholeScreenFrame(picture, plasma(500, 500, frame, 256, noise))));
     return {QStringLiteral("anim-500x500x100"), writeGif(picture), true};
 }
 
@@ -82,38 +106,28 @@ BenchInput animation500() {
 BenchInput still2000() {
     Noise noise;
     constexpr int kSide = 2000;
-    GifWriterPicture picture;
-    picture.width = kSide;
-    picture.height = kSide;
-    picture.globalColours = colourWheel(256);
-    GifWriterFrame frame;
-    frame.width = kSide;
-    frame.height = kSide;
-    frame.graphicControl = false;
-    frame.pixels = plasma(kSide, kSide, 0.0, 256, noise);
+    GifWriterPicture picture = screen(kSide, kSide, 256);
+    std::vector<std::uint8_t> pixels = plasma(kSide, kSide, 0.0, 256, noise);
     for (int y = 0; y < kSide; ++y)
         for (int x = kSide / 2; x < kSide; ++x) {
             const int cx = (x / 250) * 250 + 125, cy = (y / 250) * 250 + 125;
             const int dx = x - cx, dy = y - cy;
             const bool inside = dx * dx + dy * dy < 100 * 100;
-            frame.pixels[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)] =
+            pixels[static_cast<size_t>(y) * kSide + static_cast<size_t>(x)] =
                 static_cast<std::uint8_t>(inside ? (x / 250 * 31 + y / 250 * 17) % 256 : 200);
         }
+    GifWriterFrame frame = wholeScreenFrame(picture, std::move(pixels));
+    frame.graphicControl = false;
     picture.frames.push_back(std::move(frame));
     return {QStringLiteral("still-2000x2000"), writeGif(picture), true};
 }
 
 BenchInput interlaced() {
     Noise noise;
-    GifWriterPicture picture;
-    picture.width = 800;
-    picture.height = 600;
-    GifWriterFrame frame;
-    frame.width = 800;
-    frame.height = 600;
+    GifWriterPicture picture = screen(800, 600, 0);
+    GifWriterFrame frame = wholeScreenFrame(picture, plasma(800, 600, 3.0, 128, noise));
     frame.interlaced = true;
     frame.localColours = colourWheel(128);
-    frame.pixels = plasma(800, 600, 3.0, 128, noise);
     picture.frames.push_back(std::move(frame));
     return {QStringLiteral("interlaced-800x600"), writeGif(picture), true};
 }
@@ -121,18 +135,8 @@ BenchInput interlaced() {
 // An endless animation of 256 colours whose first frame is an opaque backdrop, kept under the
 // frames that follow.
 GifWriterPicture endlessOverBackdrop(int width, int height, std::vector<std::uint8_t> backdropPixels) {
-    GifWriterPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.globalColours = colourWheel(256);
-    picture.loopCount = 0;
-    GifWriterFrame backdrop;
-    backdrop.width = width;
-    backdrop.height = height;
-    backdrop.pixels = std::move(backdropPixels);
-    backdrop.delayCentiseconds = kAnimationDelayCentiseconds;
-    backdrop.disposal = 1;
-    picture.frames.push_back(std::move(backdrop));
+    GifWriterPicture picture = endlessScreen(width, height, 256);
+    picture.frames.push_back(animationStep(wholeScreenFrame(picture, std::move(backdropPixels))));
     return picture;
 }
 
@@ -148,8 +152,6 @@ BenchInput transparentDeltas() {
         sprite.height = kSprite;
         sprite.left = static_cast<int>((kWidth - kSprite) * (0.5 + 0.5 * std::sin(step * 0.13)));
         sprite.top = static_cast<int>((kHeight - kSprite) * (0.5 + 0.5 * std::sin(step * 0.21)));
-        sprite.delayCentiseconds = kAnimationDelayCentiseconds;
-        sprite.disposal = 1;
         sprite.transparentIndex = kTransparent;
         for (int y = 0; y < kSprite; ++y)
             for (int x = 0; x < kSprite; ++x) {
@@ -158,7 +160,7 @@ BenchInput transparentDeltas() {
                 sprite.pixels.push_back(
                     static_cast<std::uint8_t>(inside ? (step * 7 + x + noise.next(3)) % 250 : kTransparent));
             }
-        picture.frames.push_back(std::move(sprite));
+        picture.frames.push_back(animationStep(std::move(sprite)));
     }
     return {QStringLiteral("transparent-deltas-400x300x100"), writeGif(picture), false};
 }
@@ -174,10 +176,8 @@ BenchInput smallDeltas() {
         patch.height = kPatchHeight;
         patch.left = static_cast<int>((kWidth - kPatchWidth) * (0.5 + 0.5 * std::sin(step * 0.071)));
         patch.top = static_cast<int>((kHeight - kPatchHeight) * (0.5 + 0.5 * std::cos(step * 0.053)));
-        patch.delayCentiseconds = kAnimationDelayCentiseconds;
-        patch.disposal = 1;
         patch.pixels = plasma(kPatchWidth, kPatchHeight, step, 256, noise);
-        picture.frames.push_back(std::move(patch));
+        picture.frames.push_back(animationStep(std::move(patch)));
     }
     return {QStringLiteral("small-deltas-320x240x380"), writeGif(picture), true};
 }
@@ -202,16 +202,10 @@ std::vector<std::uint8_t> rings(int width, int height, int phase, int colours) {
 // what a download broken off looks like.
 BenchInput tinyInterlacedCut() {
     constexpr int kWidth = 40, kHeight = 30;
-    GifWriterPicture picture;
-    picture.width = kWidth;
-    picture.height = kHeight;
-    picture.globalColours = colourWheel(16);
-    GifWriterFrame frame;
-    frame.width = kWidth;
-    frame.height = kHeight;
+    GifWriterPicture picture = screen(kWidth, kHeight, 16);
+    GifWriterFrame frame = wholeScreenFrame(picture, rings(kWidth, kHeight, 0, 16));
     frame.interlaced = true;
     frame.graphicControl = false;
-    frame.pixels = rings(kWidth, kHeight, 0, 16);
     picture.frames.push_back(std::move(frame));
     const QByteArray whole = writeGif(picture);
     return {QStringLiteral("tiny-interlaced-cut"), whole.left(whole.size() * 2 / 3), false};
@@ -221,11 +215,7 @@ BenchInput tinyInterlacedCut() {
 // clipped. The first covers the whole screen, so no reader's own background shows.
 BenchInput tinyClippedAnimation() {
     constexpr int kSide = 20;
-    GifWriterPicture picture;
-    picture.width = kSide;
-    picture.height = kSide;
-    picture.globalColours = colourWheel(16);
-    picture.loopCount = 0;
+    GifWriterPicture picture = endlessScreen(kSide, kSide, 16);
     const int places[][4] = {{0, 0, 24, 22}, {12, 10, 12, 12}, {14, 4, 10, 8},
                              {4, 15, 9, 9},  {16, 16, 8, 8},   {10, 13, 12, 10}};
     for (int step = 0; step < 6; ++step) {
@@ -235,9 +225,7 @@ BenchInput tinyClippedAnimation() {
         frame.width = places[step][2];
         frame.height = places[step][3];
         frame.pixels = rings(frame.width, frame.height, step, 16);
-        frame.delayCentiseconds = kAnimationDelayCentiseconds;
-        frame.disposal = 1;
-        picture.frames.push_back(std::move(frame));
+        picture.frames.push_back(animationStep(std::move(frame)));
     }
     return {QStringLiteral("tiny-clipped-anim"), writeGif(picture), true};
 }
@@ -246,18 +234,9 @@ BenchInput tinyClippedAnimation() {
 // included: the composition starts from a transparent screen.
 BenchInput tinyTransparentAnimation() {
     constexpr int kSide = 16, kTransparent = 15;
-    GifWriterPicture picture;
-    picture.width = kSide;
-    picture.height = kSide;
-    picture.globalColours = colourWheel(16);
-    picture.loopCount = 0;
+    GifWriterPicture picture = endlessScreen(kSide, kSide, 16);
     for (int step = 0; step < 4; ++step) {
-        GifWriterFrame frame;
-        frame.width = kSide;
-        frame.height = kSide;
-        frame.pixels = rings(kSide, kSide, step, 16);
-        frame.delayCentiseconds = kAnimationDelayCentiseconds;
-        frame.disposal = 1;
+        GifWriterFrame frame = animationStep(wholeScreenFrame(picture, rings(kSide, kSide, step, 16)));
         frame.transparentIndex = kTransparent;
         picture.frames.push_back(std::move(frame));
     }
