@@ -66,6 +66,7 @@ read_client_origin() {
     left=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
     top=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
 }
+# The window's outer place and size, frame included: left top width height.
 window_geometry() {
     local extents frame_left frame_right frame_top frame_bottom
     extents=$(xprop -id "$main_window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
@@ -76,7 +77,7 @@ window_geometry() {
         END {print x - l, y - t, w + l + r, h + t + b}'
 }
 
-# Under Wine a program takes longer to end: game_end_seconds says how long to wait.
+# How long expect_exit_code waits for the end; a program under Wine takes longer.
 game_end_seconds=15
 expect_exit_code() {
     wait_until "$game_end_seconds" game_ended || fail "the game did not end ($1)"
