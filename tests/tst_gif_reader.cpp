@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 
 using namespace gif_fixtures;
@@ -55,7 +56,6 @@ private slots:
     void onlyFirstFrameIsDecodedAtLoad();
     void lzwCarriesStringsAcrossRuns_data();
     void lzwCarriesStringsAcrossRuns();
-    void lzwCutsAStringAtTheCapacity();
     void lzwStopsAtDamageAmidLongData_data();
     void lzwStopsAtDamageAmidLongData();
     void areaOfAFrameIsItsPartOfTheWhole_data();
@@ -378,25 +378,22 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
     QTest::addColumn<std::vector<std::uint8_t>>("pixels");
     QTest::addColumn<int>("codeSize");
     QTest::addColumn<int>("step");
-    QTest::addColumn<std::size_t>("room");
     // One colour makes strings up to thousands of bytes long; noise makes a full table and
-    // clear codes; the steps cut strings at every offset within and across 8-byte chunks. The
-    // room past the wanted pixels is that for one string, or that for a block of them, in which
-    // the codes are decoded in blocks by a loop for each code width.
+    // clear codes; the steps cut strings at every offset within and across 8-byte chunks.
     const std::vector<std::uint8_t> run(5000, 3);
     std::vector<std::uint8_t> mixed;
     QRandomGenerator noise(7);
     for (int i = 0; i < 30000; ++i)
         mixed.push_back(i % 3000 < 1500 ? std::uint8_t(noise.bounded(256)) : std::uint8_t(i / 3000));
-    const std::size_t oneString = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
-    for (const std::size_t room : {oneString, LzwDecoder::kSlack}) {
-        const char* const by = room == oneString ? "one" : "a block";
-        for (const int step : {1, 7, 9, 64, 4095})
-            QTest::addRow("run, %d at a time, room for %s", step, by) << run << 2 << step << room;
-        for (const int step : {1, 13, 1000})
-            QTest::addRow("noise and runs, %d at a time, room for %s", step, by)
-                << mixed << 8 << step << room;
-    }
+    for (const int step : {1, 7, 9, 64, 4095})
+        QTest::addRow("run, %d at a time", step) << run << 2 << step;
+    for (const int step : {1, 13, 1000})
+        QTest::addRow("noise and runs, %d at a time", step) << mixed << 8 << step;
+    // One colour until the table is full: the 12-bit codes' blocks write strings of up to
+    // 4,085 bytes, as much past the wanted pixels as any block can.
+    const std::vector<std::uint8_t> longest(4085 * 4086 / 2 + 5000, 1);
+    for (const int step : {4091, 65536})
+        QTest::addRow("the longest strings, %d at a time", step) << longest << 2 << step;
     // Noise in all the colours of each code size, with runs between, fills and clears the table
     // at every width up to 12; runs of a few pixels end the blocks at every point of a width.
     for (int codeSize = 2; codeSize <= 11; ++codeSize) {
@@ -406,26 +403,30 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
             pixels.push_back(i % 4000 < 3000 ? std::uint8_t(colours.bounded(1 << codeSize))
                                              : std::uint8_t(i / 4000 % (1 << codeSize)));
         for (const int step : {7, 40000})
-            QTest::addRow("code size %d, %d at a time", codeSize, step)
-                << pixels << codeSize << step << LzwDecoder::kSlack;
+            QTest::addRow("code size %d, %d at a time", codeSize, step) << pixels << codeSize << step;
     }
 }
 
 void GifReaderTest::lzwCarriesStringsAcrossRuns() {
-    // Strings run past the wanted pixels and are carried into the next run: none may be lost.
+    // Strings run past the wanted pixels, up to the room given for them, and are carried into the
+    // next run: none may be lost, and nothing is written at or beyond the capacity.
     QFETCH(std::vector<std::uint8_t>, pixels);
     QFETCH(int, codeSize);
     QFETCH(int, step);
-    QFETCH(std::size_t, room);
     const QByteArray blocks = encodeLzwSubBlocks(pixels, codeSize);
     LzwDecoder decoder(
         {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, codeSize);
-    std::vector<std::uint8_t> buffer(std::size_t(step) + room);
+    const std::size_t capacity = std::size_t(step) + LzwDecoder::kSlack;
+    // Bytes past the capacity, as many as a block of the longest strings could write.
+    constexpr std::uint8_t kGuard = 0xa5; // no colour of the rows
+    const std::vector<std::uint8_t> guard(8 * gif_format::kMaxCodes, kGuard);
+    std::vector<std::uint8_t> buffer(capacity + guard.size(), kGuard);
     std::vector<std::uint8_t> out;
     std::size_t have = 0;
     LzwResult result;
     do {
-        result = decoder.decode(buffer.data(), have, std::size_t(step), buffer.size());
+        result = decoder.decode(buffer.data(), have, std::size_t(step), capacity);
+        QVERIFY(std::equal(guard.begin(), guard.end(), buffer.begin() + std::ptrdiff_t(capacity)));
         const std::size_t taken = std::min(result.written, std::size_t(step));
         out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(taken));
         std::memmove(buffer.data(), buffer.data() + taken, result.written - taken);
@@ -434,22 +435,6 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns() {
     out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(have));
     QCOMPARE(result.status, LzwStatus::Finished);
     QCOMPARE(out, pixels);
-}
-
-void GifReaderTest::lzwCutsAStringAtTheCapacity() {
-    // With no room to spare, the string that crosses the end is cut there and nothing is
-    // written beyond it.
-    const std::vector<std::uint8_t> pixels(5000, 3);
-    const QByteArray blocks = encodeLzwSubBlocks(pixels, 2);
-    LzwDecoder decoder(
-        {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, 2);
-    std::vector<std::uint8_t> buffer(120, 9);
-    const LzwResult result = decoder.decode(buffer.data(), 0, 100, 100);
-    QCOMPARE(result.written, std::size_t(100));
-    QCOMPARE(result.status, LzwStatus::Ok);
-    QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 100),
-             std::vector<std::uint8_t>(100, 3));
-    QCOMPARE(std::vector<std::uint8_t>(buffer.begin() + 100, buffer.end()), std::vector<std::uint8_t>(20, 9));
 }
 
 void GifReaderTest::lzwStopsAtDamageAmidLongData_data() {
