@@ -120,14 +120,15 @@ LzwDecoder::~LzwDecoder() {
 }
 
 void LzwDecoder::markEmpty(std::uint32_t* meta, std::size_t from, std::size_t to) {
-    // Two words a store and four stores a round, since a table of strings is set at every clear
-    // code; no compiler turns this into a call that writes a byte at a time.
-    constexpr std::uint64_t kPair = std::uint64_t(kEmptyEntry) << 32 | kEmptyEntry;
-    for (std::size_t code = from; code < to; code += 8) {
-        std::memcpy(meta + code, &kPair, sizeof kPair);
-        std::memcpy(meta + code + 2, &kPair, sizeof kPair);
-        std::memcpy(meta + code + 4, &kPair, sizeof kPair);
-        std::memcpy(meta + code + 6, &kPair, sizeof kPair);
+    // Four words a store and four stores a round, since a table of strings is emptied at every
+    // clear code and for every decoder; no compiler turns this into a call that writes a byte at a
+    // time.
+    constexpr std::array<std::uint32_t, 4> kFour{kEmptyEntry, kEmptyEntry, kEmptyEntry, kEmptyEntry};
+    for (std::size_t code = from; code < to; code += 16) {
+        std::memcpy(meta + code, kFour.data(), sizeof kFour);
+        std::memcpy(meta + code + 4, kFour.data(), sizeof kFour);
+        std::memcpy(meta + code + 8, kFour.data(), sizeof kFour);
+        std::memcpy(meta + code + 12, kFour.data(), sizeof kFour);
     }
 }
 
@@ -135,7 +136,8 @@ void LzwDecoder::fillWindow(std::size_t from) {
     // The bytes not yet loaded move to the front; the next sub-blocks' contents follow them.
     std::vector<std::uint8_t>& codes = workspace_->codes;
     const std::size_t kept = codesSize_ - from;
-    std::memmove(codes.data(), codes.data() + from, kept);
+    if (kept > 0) // not for a new decoder's first window
+        std::memmove(codes.data(), codes.data() + from, kept);
     std::size_t size = kept;
     const std::size_t room = codes.size() - kInputSlack;
     while (size < room && !sourceEnded_) {
@@ -425,12 +427,12 @@ struct LzwDecoder::Run : Cursor {
                     refill();
                 }
             }
-            if (nextFree + kBlockCodes >= growAt) [[unlikely]] {
+            if (nextFree + kBlockCodes >= std::size_t(kMaxCodes)) [[unlikely]] {
                 if (!oneCode())
                     break;
                 continue;
             }
-            if (!blocksOfTheWidth(std::make_index_sequence<kMaxCodeBits - 3>{}) && stopped != LzwStatus::Ok)
+            if (!blocksOfTheWidth(std::make_index_sequence<kMaxCodeBits - 2>{}) && stopped != LzwStatus::Ok)
                 break;
         }
     }
@@ -526,38 +528,73 @@ struct LzwDecoder::Run : Cursor {
             stopped = LzwStatus::Finished;
     }
 
-    // Blocks of the codes' width, 4 to 12 bits, as a switch would pick them. 2-bit codes (a
-    // minimum code size of 1) do not widen before the table is full, and go four at a time. No
-    // block of 3-bit codes: they start at a next free entry of 5 or more and widen at 8, so that
-    // they never leave room for a block and go a code at a time.
-    template <std::size_t... kWidthAbove4>
-    LZW_ALWAYS_INLINE bool blocksOfTheWidth(std::index_sequence<kWidthAbove4...>) {
+    // Blocks of the codes' width, 3 to 12 bits, as a switch would pick them. 2-bit codes (a
+    // minimum code size of 1) do not widen before the table is full, and go four at a time.
+    template <std::size_t... kWidthAbove3>
+    LZW_ALWAYS_INLINE bool blocksOfTheWidth(std::index_sequence<kWidthAbove3...>) {
         bool decoding = true;
         const bool picked =
-            ((codeBits == kWidthAbove4 + 4 && (decoding = blocks<kWidthAbove4 + 4>(), true)) || ...);
+            ((codeBits == kWidthAbove3 + 3 && (decoding = blocks<kWidthAbove3 + 3>(), true)) || ...);
         if (!picked)
             decoding = block<2>(std::make_index_sequence<4>{});
         return decoding;
     }
 
-    // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and of
-    // the table reaching the next width, which is then 1 << width; the width being known, the
-    // codes are cut by constants. Returns when that test fails or a refill would need the next
-    // window (true), or at a clear code, the end code or damage (false).
+    // Blocks of codes of one width, each after one test of the bits, of the table reaching the
+    // next width (1 << width) and of the pixels wanted; the width being known, the codes are cut
+    // by constants. Where the table would reach the next width within a block, the codes left
+    // before it go one by one at this width, and the codes widen. Returns when the pixels wanted
+    // are there, the codes widened or a refill would need the next window (true), or at a clear
+    // code, the end code or damage (false). The 12-bit codes near a full table return, to go a
+    // code at a time.
     template <std::size_t kWidth> LZW_ALWAYS_INLINE bool blocks() {
         // As many codes as one refill holds.
         constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
-        while (true) {
-            if (bitCount < kCodes * kWidth) {
-                if (in >= loadLimit)
+        constexpr std::size_t kNextWidthAt = std::size_t(1) << kWidth;
+        if (nextFree + kCodes < kNextWidthAt) {
+            do {
+                if (!refillForCodes<kCodes * kWidth>())
                     return true;
-                refill();
-            }
-            if (!block<kWidth>(std::make_index_sequence<kCodes>{}))
-                return false;
-            if (at >= stop || nextFree + kCodes >= (std::size_t(1) << kWidth))
-                return true;
+                if (!block<kWidth>(std::make_index_sequence<kCodes>{}))
+                    return false;
+                if (at >= stop)
+                    return true;
+            } while (nextFree + kCodes < kNextWidthAt);
         }
+        if constexpr (kNextWidthAt >= std::size_t(kMaxCodes))
+            return true;
+        else
+            return refillForCodes<kCodes * kWidth>() ? lastCodesOfTheWidth<kWidth>() : true;
+    }
+
+    // Makes sure that the bits held cover kBits: false where that would need the next window.
+    template <std::size_t kBits> LZW_ALWAYS_INLINE bool refillForCodes() {
+        if (bitCount < kBits) {
+            if (in >= loadLimit)
+                return false;
+            refill();
+        }
+        return true;
+    }
+
+    // The codes of a width after its last block, fewer than a block, which the bits held cover:
+    // one at a time up to the entry at which the codes widen, then they widen. False at a clear
+    // code, the end code or damage.
+    template <std::size_t kWidth> LZW_ALWAYS_INLINE bool lastCodesOfTheWidth() {
+        constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
+        do {
+            const std::size_t code = std::size_t(bits & kMask);
+            bits >>= kWidth;
+            bitCount -= kWidth;
+            const std::uint32_t word = addAt(nextFree, code);
+            ++nextFree;
+            if (!write(word))
+                return notAString(code);
+        } while (nextFree < (std::size_t(1) << kWidth));
+        codeBits = kWidth + 1;
+        mask = (std::uint64_t(1) << codeBits) - 1;
+        growAt = std::size_t(1) << codeBits;
+        return true;
     }
 
     // One block: its codes in a row, the bits they took and the entries they added counted once,

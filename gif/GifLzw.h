@@ -84,12 +84,12 @@ private:
     // The table's layout and why it is so: docs/design.md, "Why the LZW decoder is shaped as it is".
     struct Workspace {
         std::array<std::uint64_t, gif_format::kMaxCodes + 1> chunks;
-        std::array<std::uint32_t, gif_format::kMaxCodes + 8> meta;
+        std::array<std::uint32_t, gif_format::kMaxCodes + 16> meta;
         int colours = 0;                        // the leading entries that hold their single colour
         int markedFrom = gif_format::kMaxCodes; // from here on every entry is empty (kEmptyEntry)
         std::vector<std::uint8_t> codes;        // a window of the sub-blocks' contents, then zero bytes
     };
-    // Empties the entries from (even) to, and up to seven after them.
+    // Empties the entries from to to, and up to fifteen after them.
     static void markEmpty(std::uint32_t* meta, std::size_t from, std::size_t to);
     static constexpr std::uint32_t kFirstMask = 0xff;
     static constexpr int kPrefixShift = 8;

@@ -19,6 +19,7 @@ using namespace gif_fixtures;
 
 Q_DECLARE_METATYPE(GifErrorKind)
 Q_DECLARE_METATYPE(GifRect)
+Q_DECLARE_METATYPE(LzwStatus)
 
 namespace {
 const std::vector<std::uint8_t> kOneFramePixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
@@ -27,6 +28,39 @@ GifPicture loaded(const QByteArray& bytes) {
     GifPicture picture;
     picture.load(bytes);
     return picture;
+}
+
+// Image data of codes for a minimum code size of 8, as written by hand, each as wide as a decoder
+// reads it: 9 bits after a clear code (256), one more each time the table reaches 1 << width.
+// Full sub-blocks, the rest and the terminator.
+QByteArray subBlocksOfCodes(const std::vector<std::uint32_t>& codes) {
+    QByteArray packed;
+    std::uint64_t bits = 0;
+    int count = 0;
+    int width = 9;
+    std::uint32_t nextFree = 257;
+    for (const std::uint32_t code : codes) {
+        bits |= std::uint64_t(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            packed.append(char(bits & 0xff));
+        if (code == 256) {
+            width = 9;
+            nextFree = 257;
+        } else if (nextFree < 4096 && ++nextFree == 1u << width && width < 12) {
+            ++width;
+        }
+    }
+    packed.append(char(bits));
+    QByteArray blocks;
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        blocks += char(block.size()) + block;
+    }
+    return blocks + char(0);
+}
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 } // namespace
 
@@ -56,6 +90,8 @@ private slots:
     void onlyFirstFrameIsDecodedAtLoad();
     void lzwCarriesStringsAcrossRuns_data();
     void lzwCarriesStringsAcrossRuns();
+    void lzwCodesJustBeforeTheCodesWiden_data();
+    void lzwCodesJustBeforeTheCodesWiden();
     void lzwStopsAtDamageAmidLongData_data();
     void lzwStopsAtDamageAmidLongData();
     void areaOfAFrameIsItsPartOfTheWhole_data();
@@ -437,6 +473,67 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns() {
     QCOMPARE(out, pixels);
 }
 
+void GifReaderTest::lzwCodesJustBeforeTheCodesWiden_data() {
+    // A clear, then single colours until the table is a few entries short of 512, where the 9-bit
+    // codes widen, then a code of each kind that ends or restarts the decoding, or the entry being
+    // added, then more colours, so that the codes left before the widening are read as such, not
+    // as the data's last few codes: in the last block of the width (249), or after it, where the
+    // codes go one by one (253, 254).
+    QTest::addColumn<std::vector<std::uint32_t>>("codes");
+    QTest::addColumn<std::vector<std::uint8_t>>("pixels");
+    QTest::addColumn<LzwStatus>("status");
+    for (const int colours : {249, 253, 254}) {
+        std::vector<std::uint32_t> codes{256};
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < colours; ++i) {
+            codes.push_back(std::uint32_t(i % 200));
+            pixels.push_back(std::uint8_t(i % 200));
+        }
+        const std::uint32_t nextFree = 257 + std::uint32_t(colours);
+        std::vector<std::uint32_t> after;
+        std::vector<std::uint8_t> afterPixels;
+        for (std::uint32_t colour = 0; colour < 20; ++colour) {
+            after.push_back(colour + 7);
+            afterPixels.push_back(std::uint8_t(colour + 7));
+        }
+        const auto with = [&](std::initializer_list<std::uint32_t> between, bool end) {
+            std::vector<std::uint32_t> all = codes;
+            all.insert(all.end(), between);
+            all.insert(all.end(), after.begin(), after.end());
+            if (end)
+                all.push_back(257);
+            return all;
+        };
+        if (nextFree < 511) // no 9-bit code lies past the last entry
+            QTest::addRow("%d colours, a code past the last entry", colours)
+                << with({511}, true) << pixels << LzwStatus::Damaged;
+        QTest::addRow("%d colours, the end code", colours)
+            << with({257}, false) << pixels << LzwStatus::Finished;
+        std::vector<std::uint8_t> restarted = pixels;
+        restarted.insert(restarted.end(), afterPixels.begin(), afterPixels.end());
+        QTest::addRow("%d colours, a clear code", colours)
+            << with({256}, true) << restarted << LzwStatus::Finished;
+        std::vector<std::uint8_t> twice = pixels;
+        twice.insert(twice.end(), 2, pixels.back());
+        twice.insert(twice.end(), afterPixels.begin(), afterPixels.end());
+        QTest::addRow("%d colours, the entry being added", colours)
+            << with({nextFree}, true) << twice << LzwStatus::Finished;
+    }
+}
+
+void GifReaderTest::lzwCodesJustBeforeTheCodesWiden() {
+    QFETCH(std::vector<std::uint32_t>, codes);
+    QFETCH(std::vector<std::uint8_t>, pixels);
+    QFETCH(LzwStatus, status);
+    const QByteArray blocks = subBlocksOfCodes(codes);
+    LzwDecoder decoder(bytesOf(blocks), 8);
+    std::vector<std::uint8_t> buffer(1000 + LzwDecoder::kSlack);
+    const LzwResult result = decoder.decode(buffer.data(), 0, 1000, buffer.size());
+    QCOMPARE(result.status, status);
+    QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + std::ptrdiff_t(result.written)),
+             pixels);
+}
+
 void GifReaderTest::lzwStopsAtDamageAmidLongData_data() {
     // 9-bit codes: a clear, forty colours (each adds an entry), then a code past the last entry
     // added, then more colours. Decoding stops at the bad code, well inside the data, also where
@@ -465,10 +562,6 @@ void GifReaderTest::lzwStopsAtDamageAmidLongData() {
     QFETCH(std::vector<std::uint32_t>, codes);
     QFETCH(std::size_t, written);
     QFETCH(bool, afterAFullTable);
-    const auto span = [](const QByteArray& bytes) {
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             std::size_t(bytes.size()));
-    };
     if (afterAFullTable) {
         // The decoders of one thread share their table: this one leaves it full of strings.
         std::vector<std::uint8_t> noise;
@@ -476,21 +569,12 @@ void GifReaderTest::lzwStopsAtDamageAmidLongData() {
         for (int i = 0; i < 20000; ++i)
             noise.push_back(std::uint8_t(colours.bounded(256)));
         const QByteArray blocks = encodeLzwSubBlocks(noise, 8);
-        LzwDecoder earlier(span(blocks), 8);
+        LzwDecoder earlier(bytesOf(blocks), 8);
         std::vector<std::uint8_t> buffer(noise.size() + LzwDecoder::kSlack);
         QCOMPARE(earlier.decode(buffer.data(), 0, noise.size(), buffer.size()).status, LzwStatus::Ok);
     }
-    QByteArray packed;
-    std::uint64_t bits = 0;
-    int count = 0;
-    for (const std::uint32_t code : codes) {
-        bits |= std::uint64_t(code) << count;
-        for (count += 9; count >= 8; count -= 8, bits >>= 8)
-            packed.append(char(bits & 0xff));
-    }
-    packed.append(char(bits));
-    const QByteArray blocks = QByteArray(1, char(packed.size())) + packed + QByteArray(1, 0);
-    LzwDecoder decoder(span(blocks), 8);
+    const QByteArray blocks = subBlocksOfCodes(codes);
+    LzwDecoder decoder(bytesOf(blocks), 8);
     std::vector<std::uint8_t> buffer(200 + LzwDecoder::kSlack);
     const LzwResult result = decoder.decode(buffer.data(), 0, 200, buffer.size());
     QCOMPARE(result.status, LzwStatus::Damaged);
