@@ -30,6 +30,8 @@ constexpr std::size_t kKeptWindowBytes = 16 * 1024;
 // What a top-up brings at least, and what a block of codes may take.
 constexpr std::size_t kBlockBits = 56;
 static_assert(kBlockBits >= kMaxCodeBits * 4);
+// The 12-bit codes of a block: near a full table they go one at a time.
+constexpr std::size_t kWidestBlockCodes = kBlockBits / kMaxCodeBits;
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -427,7 +429,7 @@ struct LzwDecoder::Run : Cursor {
                     refill();
                 }
             }
-            if (nextFree + kBlockCodes >= std::size_t(kMaxCodes)) [[unlikely]] {
+            if (nextFree + kWidestBlockCodes >= std::size_t(kMaxCodes)) [[unlikely]] {
                 if (!oneCode())
                     break;
                 continue;
@@ -548,9 +550,11 @@ struct LzwDecoder::Run : Cursor {
     // code, the end code or damage (false). The 12-bit codes near a full table return, to go a
     // code at a time.
     template <std::size_t kWidth> LZW_ALWAYS_INLINE bool blocks() {
-        // As many codes as one refill holds.
-        constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
+        // As many codes as one refill holds. The entries they name are below 1 << width, so that
+        // their strings are at most that long.
+        constexpr std::size_t kCodes = kBlockBits / kWidth;
         constexpr std::size_t kNextWidthAt = std::size_t(1) << kWidth;
+        static_assert(kCodes * std::min(kNextWidthAt, kMaxString) + kOvershoot <= kSlack);
         if (nextFree + kCodes < kNextWidthAt) {
             do {
                 if (!refillForCodes<kCodes * kWidth>())

@@ -34,12 +34,11 @@ public:
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
     static constexpr std::size_t kMaxString = gif_format::kMaxCodes;
-    // The most codes decoded after one test of the bits, of the pixels wanted and of the code
-    // width: as many as 56 bits hold, up to this.
-    static constexpr std::size_t kBlockCodes = 6;
     // Room past the wanted pixels that lets a run write every string whole: a block of strings,
-    // the last with its overshoot.
-    static constexpr std::size_t kSlack = kBlockCodes * kMaxString + kOvershoot;
+    // the last with its overshoot. A block takes as many codes as 56 bits hold, and a code of w
+    // bits names a string of at most 1 << w bytes, so that a block writes at most four of the
+    // longest strings (12-bit codes); room for six is kept.
+    static constexpr std::size_t kSlack = 6 * kMaxString + kOvershoot;
 
     // subBlocks starts at the first sub-block's length byte (after the code size byte); a zero
     // length or the end of the span ends the data. A minimum code size outside 1 … 11 makes the
