@@ -392,8 +392,9 @@ std::size_t LzwDecoder::skip(std::size_t count) {
 }
 
 // The decoding loop: a block of codes follows each test of the bits, of the pixels wanted and of
-// the code width, and the last may write strings past those pixels. Near a width's change, and at
-// the end of the data, one code at a time.
+// the code width, and the last may write strings past those pixels. Before a width's change the
+// codes left go one by one at that width; near a full table and at the end of the data, one code
+// at a time of any width.
 struct LzwDecoder::Run : Cursor {
     Run(LzwDecoder& owner, std::uint8_t* out, std::size_t written, std::size_t want)
         : Cursor(owner)
@@ -413,7 +414,7 @@ struct LzwDecoder::Run : Cursor {
     static constexpr std::size_t kNeededBits = kBlockBits;
 
     // Decodes until want pixels are there or the data stops: a refill where a block needs more
-    // bits, then one code near a width's change or blocks of the codes' width.
+    // bits, then one code near a full table or blocks of the codes' width.
     LZW_ALWAYS_INLINE void decode() {
         while (at < stop) {
             if (bitCount < kNeededBits) {
