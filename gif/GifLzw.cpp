@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -29,6 +30,8 @@ constexpr std::size_t kKeptWindowBytes = 16 * 1024;
 // What a top-up brings at least, and what a block of codes may take.
 constexpr std::size_t kBlockBits = 56;
 static_assert(kBlockBits >= kMaxCodeBits * 4);
+// The 12-bit codes of a block: near a full table they go one at a time.
+constexpr std::size_t kWidestBlockCodes = kBlockBits / kMaxCodeBits;
 
 // A plain spelling that compilers turn into their byte-swap instruction.
 constexpr std::uint64_t swapBytes(std::uint64_t value) {
@@ -89,8 +92,8 @@ LzwDecoder::LzwDecoder(std::span<const std::uint8_t> subBlocks, int minimumCodeS
     }
     // The codes add entries from the end code's slot on, over what a larger code size's colours
     // or an earlier frame's strings left there.
-    markNotAdded(workspace.meta.data(), std::size_t(clearCode_),
-                 std::size_t(std::max(workspace.markedFrom, workspace.colours)));
+    markEmpty(workspace.meta.data(), std::size_t(clearCode_),
+              std::size_t(std::max(workspace.markedFrom, workspace.colours)));
     workspace.colours = clearCode_;
     workspace.markedFrom = clearCode_ + 1;
     // Read as the clear code's string, and carried into the end code's entry, though never written out.
@@ -118,15 +121,16 @@ LzwDecoder::~LzwDecoder() {
         spare = std::move(workspace_);
 }
 
-void LzwDecoder::markNotAdded(std::uint32_t* meta, std::size_t from, std::size_t to) {
-    // Two words a store and four stores a round, since a table of strings is set at every clear
-    // code; no compiler turns this into a call that writes a byte at a time.
-    constexpr std::uint64_t kPair = std::uint64_t(kControlWord) << 32 | kControlWord;
-    for (std::size_t code = from; code < to; code += 8) {
-        std::memcpy(meta + code, &kPair, sizeof kPair);
-        std::memcpy(meta + code + 2, &kPair, sizeof kPair);
-        std::memcpy(meta + code + 4, &kPair, sizeof kPair);
-        std::memcpy(meta + code + 6, &kPair, sizeof kPair);
+void LzwDecoder::markEmpty(std::uint32_t* meta, std::size_t from, std::size_t to) {
+    // Four words a store and four stores a round, since a table of strings is emptied at every
+    // clear code and for every decoder; no compiler turns this into a call that writes a byte at a
+    // time.
+    constexpr std::array<std::uint32_t, 4> kFour{kEmptyEntry, kEmptyEntry, kEmptyEntry, kEmptyEntry};
+    for (std::size_t code = from; code < to; code += 16) {
+        std::memcpy(meta + code, kFour.data(), sizeof kFour);
+        std::memcpy(meta + code + 4, kFour.data(), sizeof kFour);
+        std::memcpy(meta + code + 8, kFour.data(), sizeof kFour);
+        std::memcpy(meta + code + 12, kFour.data(), sizeof kFour);
     }
 }
 
@@ -134,7 +138,8 @@ void LzwDecoder::fillWindow(std::size_t from) {
     // The bytes not yet loaded move to the front; the next sub-blocks' contents follow them.
     std::vector<std::uint8_t>& codes = workspace_->codes;
     const std::size_t kept = codesSize_ - from;
-    std::memmove(codes.data(), codes.data() + from, kept);
+    if (kept > 0) // not for a new decoder's first window
+        std::memmove(codes.data(), codes.data() + from, kept);
     std::size_t size = kept;
     const std::size_t room = codes.size() - kInputSlack;
     while (size < room && !sourceEnded_) {
@@ -162,46 +167,15 @@ void LzwDecoder::fillWindow(std::size_t from) {
     position_ = 0;
 }
 
-std::size_t LzwDecoder::writeCut(std::size_t code, std::uint8_t* at, std::size_t room) const {
-    const Workspace& workspace = *workspace_;
-    const std::size_t length = workspace.meta[code] >> kLengthShift;
-    std::array<std::uint8_t, kMaxString + 8> whole;
-    for (std::size_t offset = (length - 1) & ~std::size_t(7);; offset -= 8) {
-        storeLittle64(whole.data() + offset, workspace.chunks[code]);
-        if (offset == 0)
-            break;
-        code = workspace.meta[code] >> kPrefixShift & kPrefixMask;
-    }
-    const std::size_t copied = std::min(length, room);
-    std::memcpy(at, whole.data(), copied);
-    return copied;
-}
-
 LzwResult LzwDecoder::decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
     if (restFrom_ < restLength_)
         written = writeSkippedRest(out, written, capacity);
-    // Where every string fits whole, the loop needs no test of the room left.
-    if (written < want && stopped_ == LzwStatus::Ok && capacity >= kSlack)
-        written = run<false>(out, written, std::min(want, capacity - kSlack), capacity);
-    if (written < want && stopped_ == LzwStatus::Ok)
-        written = run<true>(out, written, want, capacity);
-    return {written, written >= want ? LzwStatus::Ok : stopped_};
-}
-
-std::size_t LzwDecoder::writeSkippedRest(std::uint8_t* out, std::size_t written, std::size_t capacity) {
-    const Workspace& workspace = *workspace_;
-    std::array<std::uint8_t, kMaxString + 8> whole;
-    std::size_t code = restCode_;
-    for (std::size_t offset = (restLength_ - 1) & ~std::size_t(7);; offset -= 8) {
-        storeLittle64(whole.data() + offset, workspace.chunks[code]);
-        if (offset == 0)
-            break;
-        code = workspace.meta[code] >> kPrefixShift & kPrefixMask;
+    if (written < want && stopped_ == LzwStatus::Ok) {
+        // Every string is written whole: the loop needs no test of the room left.
+        assert(want <= capacity && capacity - want >= kSlack);
+        written = run(out, written, want);
     }
-    const std::size_t copied = std::min(restLength_ - restFrom_, capacity - std::min(capacity, written));
-    std::memcpy(out + written, whole.data() + restFrom_, copied);
-    restFrom_ += copied;
-    return written + copied;
+    return {written, written >= want ? LzwStatus::Ok : stopped_};
 }
 
 // The state lives in locals while codes are read, here in one object on the stack that skip and
@@ -240,17 +214,17 @@ struct LzwDecoder::Cursor {
     std::size_t clearCode() const { return std::size_t(decoder.clearCode_); }
     // Whether a code is the clear or the end code, in one test: code - clearCode is 0 for the clear
     // code, 1 for the end code, and a code below the clear code wraps round to a huge unsigned value.
-    LZW_ALWAYS_INLINE bool isControl(std::size_t code) const { return code - clearCode() < 2u; }
+    LZW_ALWAYS_INLINE bool isClearOrEnd(std::size_t code) const { return code - clearCode() < 2u; }
 
     // The clear code starts the table afresh: the entries added so far, and the one the decoding
     // loop let this code add, are not there any more, and the codes are as narrow as at the start.
     LZW_ALWAYS_INLINE void clear() {
-        markNotAdded(meta, clearCode(), std::min(nextFree + 1, std::size_t(kMaxCodes)));
+        markEmpty(meta, clearCode(), std::min(nextFree + 1, std::size_t(kMaxCodes)));
         codeBits = std::size_t(decoder.minimumCodeSize_) + 1;
         mask = (std::uint64_t(1) << codeBits) - 1;
         growAt = std::size_t(firstGrowth(decoder.minimumCodeSize_));
         nextFree = clearCode() + 1;
-        previousMeta = kControlWord - kLengthOne;
+        previousMeta = kEmptyEntry - kLengthOne;
     }
 
     // The table growth: each code adds the previous string plus the first byte of its own as the
@@ -287,6 +261,21 @@ struct LzwDecoder::Cursor {
         previousMeta = word;
         previousChunk = chunks[code];
         return word;
+    }
+
+    // Writes the string of an entry's word whose last chunk is lastChunk, whole, from at; the last
+    // store may reach kOvershoot bytes past it. Back to front, one 8-byte store a chunk: the last
+    // chunk first, then each prefix's.
+    LZW_ALWAYS_INLINE static void writeString(const std::uint64_t* chunks, const std::uint32_t* meta,
+                                              std::uint32_t word, std::uint64_t lastChunk, std::uint8_t* at) {
+        std::size_t offset = ((word >> kLengthShift) - 1) & ~std::size_t(7);
+        storeLittle64(at + offset, lastChunk);
+        std::size_t link = word >> kPrefixShift & kPrefixMask;
+        while (offset != 0) {
+            offset -= 8;
+            storeLittle64(at + offset, chunks[link]);
+            link = meta[link] >> kPrefixShift & kPrefixMask;
+        }
     }
 
     // skip's refill: a byte at a time up to a whole code, from the window (codes, at position)
@@ -343,6 +332,17 @@ struct LzwDecoder::Cursor {
     LzwStatus stopped = LzwStatus::Ok;
 };
 
+std::size_t LzwDecoder::writeSkippedRest(std::uint8_t* out, std::size_t written, std::size_t capacity) {
+    const Workspace& workspace = *workspace_;
+    std::array<std::uint8_t, kMaxString + 8> whole;
+    Cursor::writeString(workspace.chunks.data(), workspace.meta.data(), workspace.meta[restCode_],
+                        workspace.chunks[restCode_], whole.data());
+    const std::size_t copied = std::min(restLength_ - restFrom_, capacity - std::min(capacity, written));
+    std::memcpy(out + written, whole.data() + restFrom_, copied);
+    restFrom_ += copied;
+    return written + copied;
+}
+
 std::size_t LzwDecoder::skip(std::size_t count) {
     std::size_t passed = std::min(count, restLength_ - restFrom_);
     restFrom_ += passed;
@@ -372,7 +372,7 @@ std::size_t LzwDecoder::skip(std::size_t count) {
             break;
         }
         const std::uint32_t word = cursor.add(code);
-        if (word >= kControlWord) {
+        if (word >= kEmptyEntry) {
             cursor.stopped = LzwStatus::Damaged;
             break;
         }
@@ -391,38 +391,37 @@ std::size_t LzwDecoder::skip(std::size_t count) {
     return passed;
 }
 
-// The decoding loop: where every string fits whole, a block of codes follows each test of the
-// bits, of the pixels wanted and of the code width, and the last may write a string past those
-// pixels. Near a width's change, and at the end of the data, one code at a time.
-template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
-    Run(LzwDecoder& owner, std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity)
+// The decoding loop: a block of codes follows each test of the bits, of the pixels wanted and of
+// the code width, and the last may write strings past those pixels. Before a width's change the
+// codes left go one by one at that width; near a full table and at the end of the data, one code
+// at a time of any width.
+struct LzwDecoder::Run : Cursor {
+    Run(LzwDecoder& owner, std::uint8_t* out, std::size_t written, std::size_t want)
         : Cursor(owner)
         , begin(owner.workspace_->codes.data())
         , end(begin + owner.codesSize_)
         , loadLimit(owner.codesSize_ >= 8 ? end - 7 : begin)
         , in(begin + owner.position_)
         , at(out + written)
-        , stop(out + want)
-        , limit(out + capacity) {}
+        , stop(out + want) {}
 
     void keepIn() const {
         Cursor::keepIn();
         decoder.position_ = std::size_t(in - begin);
     }
 
-    // The bits a block of codes needs: with less, or near capacity, codes go one at a time.
-    static constexpr std::size_t kNeededBits = kNearCapacity ? 0 : kBlockBits;
+    // The bits a block of codes needs: with less, codes go one at a time.
+    static constexpr std::size_t kNeededBits = kBlockBits;
 
-    // Decodes until want pixels are there or the data stops: a refill where a block or a code
-    // needs more bits, then one code near a width's change (or near capacity) or blocks of the
-    // codes' width.
+    // Decodes until want pixels are there or the data stops: a refill where a block needs more
+    // bits, then one code near a full table or blocks of the codes' width.
     LZW_ALWAYS_INLINE void decode() {
         while (at < stop) {
-            if (bitCount < (kNearCapacity ? codeBits : kNeededBits)) {
+            if (bitCount < kNeededBits) {
                 if (in >= loadLimit) [[unlikely]] {
                     if (!refillAtWindowEnd())
                         break;
-                    if (!kNearCapacity && bitCount < kNeededBits) {
+                    if (bitCount < kNeededBits) {
                         if (!oneCode())
                             break;
                         continue;
@@ -431,16 +430,13 @@ template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
                     refill();
                 }
             }
-            if (kNearCapacity || nextFree + kBlockCodes >= growAt) [[unlikely]] {
+            if (nextFree + kWidestBlockCodes >= std::size_t(kMaxCodes)) [[unlikely]] {
                 if (!oneCode())
                     break;
                 continue;
             }
-            if constexpr (!kNearCapacity) {
-                if (!blocksOfTheWidth(std::make_index_sequence<kMaxCodeBits - 3>{}) &&
-                    stopped != LzwStatus::Ok)
-                    break;
-            }
+            if (!blocksOfTheWidth(std::make_index_sequence<kMaxCodeBits - 2>{}) && stopped != LzwStatus::Ok)
+                break;
         }
     }
 
@@ -494,35 +490,16 @@ template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
         const std::size_t code = std::size_t(bits & mask);
         bits >>= codeBits;
         bitCount -= codeBits;
-        if constexpr (kNearCapacity) {
-            // The cut below would take the length of the word these codes name.
-            if (code > nextFree) {
-                stopped = LzwStatus::Damaged;
-                return false;
-            }
-            if (isControl(code)) {
-                endOrClear(code);
-                return false;
-            }
-        }
-        const std::uint32_t word = add(code);
-        if (kNearCapacity) {
-            const std::size_t room = std::size_t(limit - at);
-            if ((word >> kLengthShift) + kOvershoot > room) {
-                at += decoder.writeCut(code, at, room);
-                return true;
-            }
-        }
-        return write(word) || notAString(code);
+        return write(add(code)) || notAString(code);
     }
 
-    // Writes the string of a code's word whole; false for the control word, which the caller
+    // Writes the string of a code's word whole; false for the empty entry's word, which the caller
     // hands to notAString.
     LZW_ALWAYS_INLINE bool write(std::uint32_t word) {
         if (word < 9 * kLengthOne) [[likely]] {
             storeLittle64(at, previousChunk);
         } else {
-            if (word >= kControlWord) [[unlikely]]
+            if (word >= kEmptyEntry) [[unlikely]]
                 return false;
             writeLongString(word);
         }
@@ -530,24 +507,16 @@ template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
         return true;
     }
 
-    // The rare path of strings of more than 8 bytes: written back to front, one chunk a store,
-    // the last chunk first, then each prefix's.
+    // The rare path of strings of more than 8 bytes.
     LZW_ALWAYS_INLINE void writeLongString(std::uint32_t word) {
-        std::size_t offset = ((word >> kLengthShift) - 1) & ~std::size_t(7);
-        storeLittle64(at + offset, previousChunk);
-        std::size_t link = word >> kPrefixShift & kPrefixMask;
-        do {
-            offset -= 8;
-            storeLittle64(at + offset, chunks[link]);
-            link = meta[link] >> kPrefixShift & kPrefixMask;
-        } while (offset != 0);
+        writeString(chunks, meta, word, previousChunk, at);
     }
 
-    // A code whose entry holds the control word, whose length no string reaches, so that these
+    // A code whose entry is empty, whose word has a length that no string reaches, so that these
     // codes leave the common path only where it tests for long strings: the clear code, the end
     // code, or one not yet in the table, which is damage. Returns false.
     LZW_ALWAYS_INLINE bool notAString(std::size_t code) {
-        if (isControl(code))
+        if (isClearOrEnd(code))
             endOrClear(code);
         else
             stopped = LzwStatus::Damaged;
@@ -562,38 +531,75 @@ template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
             stopped = LzwStatus::Finished;
     }
 
-    // Blocks of the codes' width, 4 to 12 bits, as a switch would pick them. 2-bit codes (a
-    // minimum code size of 1) do not widen before the table is full, and go four at a time. No
-    // block of 3-bit codes: they start at a next free entry of 5 or more and widen at 8, so that
-    // they never leave room for a block and go a code at a time.
-    template <std::size_t... kWidthAbove4>
-    LZW_ALWAYS_INLINE bool blocksOfTheWidth(std::index_sequence<kWidthAbove4...>) {
+    // Blocks of the codes' width, 3 to 12 bits, as a switch would pick them. 2-bit codes (a
+    // minimum code size of 1) do not widen before the table is full, and go four at a time.
+    template <std::size_t... kWidthAbove3>
+    LZW_ALWAYS_INLINE bool blocksOfTheWidth(std::index_sequence<kWidthAbove3...>) {
         bool decoding = true;
         const bool picked =
-            ((codeBits == kWidthAbove4 + 4 && (decoding = blocks<kWidthAbove4 + 4>(), true)) || ...);
+            ((codeBits == kWidthAbove3 + 3 && (decoding = blocks<kWidthAbove3 + 3>(), true)) || ...);
         if (!picked)
             decoding = block<2>(std::make_index_sequence<4>{});
         return decoding;
     }
 
-    // Blocks of codes of one width, each after one test of the bits, of the pixels wanted and of
-    // the table reaching the next width, which is then 1 << width; the width being known, the
-    // codes are cut by constants. Returns when that test fails or a refill would need the next
-    // window (true), or at a clear code, the end code or damage (false).
+    // Blocks of codes of one width, each after one test of the bits, of the table reaching the
+    // next width (1 << width) and of the pixels wanted; the width being known, the codes are cut
+    // by constants. Where the table would reach the next width within a block, the codes left
+    // before it go one by one at this width, and the codes widen. Returns when the pixels wanted
+    // are there, the codes widened or a refill would need the next window (true), or at a clear
+    // code, the end code or damage (false). The 12-bit codes near a full table return, to go a
+    // code at a time.
     template <std::size_t kWidth> LZW_ALWAYS_INLINE bool blocks() {
-        // As many codes as one refill holds.
-        constexpr std::size_t kCodes = std::min(kBlockCodes, kBlockBits / kWidth);
-        while (true) {
-            if (bitCount < kCodes * kWidth) {
-                if (in >= loadLimit)
+        // As many codes as one refill holds. The entries they name are below 1 << width, so that
+        // their strings are at most that long.
+        constexpr std::size_t kCodes = kBlockBits / kWidth;
+        constexpr std::size_t kNextWidthAt = std::size_t(1) << kWidth;
+        static_assert(kCodes * std::min(kNextWidthAt, kMaxString) + kOvershoot <= kSlack);
+        if (nextFree + kCodes < kNextWidthAt) {
+            do {
+                if (!refillForCodes<kCodes * kWidth>())
                     return true;
-                refill();
-            }
-            if (!block<kWidth>(std::make_index_sequence<kCodes>{}))
-                return false;
-            if (at >= stop || nextFree + kCodes >= (std::size_t(1) << kWidth))
-                return true;
+                if (!block<kWidth>(std::make_index_sequence<kCodes>{}))
+                    return false;
+                if (at >= stop)
+                    return true;
+            } while (nextFree + kCodes < kNextWidthAt);
         }
+        if constexpr (kNextWidthAt >= std::size_t(kMaxCodes))
+            return true;
+        else
+            return refillForCodes<kCodes * kWidth>() ? lastCodesOfTheWidth<kWidth>() : true;
+    }
+
+    // Makes sure that the bits held cover kBits: false where that would need the next window.
+    template <std::size_t kBits> LZW_ALWAYS_INLINE bool refillForCodes() {
+        if (bitCount < kBits) {
+            if (in >= loadLimit)
+                return false;
+            refill();
+        }
+        return true;
+    }
+
+    // The codes of a width after its last block, fewer than a block, which the bits held cover:
+    // one at a time up to the entry at which the codes widen, then they widen. False at a clear
+    // code, the end code or damage.
+    template <std::size_t kWidth> LZW_ALWAYS_INLINE bool lastCodesOfTheWidth() {
+        constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
+        do {
+            const std::size_t code = std::size_t(bits & kMask);
+            bits >>= kWidth;
+            bitCount -= kWidth;
+            const std::uint32_t word = addAt(nextFree, code);
+            ++nextFree;
+            if (!write(word))
+                return notAString(code);
+        } while (nextFree < (std::size_t(1) << kWidth));
+        codeBits = kWidth + 1;
+        mask = (std::uint64_t(1) << codeBits) - 1;
+        growAt = std::size_t(1) << codeBits;
+        return true;
     }
 
     // One block: its codes in a row, the bits they took and the entries they added counted once,
@@ -627,16 +633,11 @@ template <bool kNearCapacity> struct LzwDecoder::Run : Cursor {
     const std::uint8_t* in;
     std::uint8_t* at;
     std::uint8_t* const stop;
-    std::uint8_t* const limit;
 };
 
-template <bool kNearCapacity>
-std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity) {
-    Run<kNearCapacity> decoding(*this, out, written, want, capacity);
+std::size_t LzwDecoder::run(std::uint8_t* out, std::size_t written, std::size_t want) {
+    Run decoding(*this, out, written, want);
     decoding.decode();
     decoding.keepIn();
     return std::size_t(decoding.at - out);
 }
-
-template std::size_t LzwDecoder::run<false>(std::uint8_t*, std::size_t, std::size_t, std::size_t);
-template std::size_t LzwDecoder::run<true>(std::uint8_t*, std::size_t, std::size_t, std::size_t);

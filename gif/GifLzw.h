@@ -34,12 +34,11 @@ public:
     static constexpr std::size_t kOvershoot = 7;
     // The longest string a code can stand for.
     static constexpr std::size_t kMaxString = gif_format::kMaxCodes;
-    // The most codes decoded after one test of the bits, of the pixels wanted and of the code
-    // width: as many as 56 bits hold, up to this.
-    static constexpr std::size_t kBlockCodes = 6;
     // Room past the wanted pixels that lets a run write every string whole: a block of strings,
-    // the last with its overshoot.
-    static constexpr std::size_t kSlack = kBlockCodes * kMaxString + kOvershoot;
+    // the last with its overshoot. A block takes as many codes as 56 bits hold, and a code of w
+    // bits names a string of at most 1 << w bytes, so that a block writes at most four of the
+    // longest strings (12-bit codes); room for six is kept.
+    static constexpr std::size_t kSlack = 6 * kMaxString + kOvershoot;
 
     // subBlocks starts at the first sub-block's length byte (after the code size byte); a zero
     // length or the end of the span ends the data. A minimum code size outside 1 … 11 makes the
@@ -49,12 +48,12 @@ public:
     LzwDecoder(const LzwDecoder&) = delete;
     LzwDecoder& operator=(const LzwDecoder&) = delete;
 
-    // Decodes strings to out, after the written pixels already there (want ≤ capacity), until at
-    // least want pixels are there or the data stops (the status then says why, and every later
-    // run adds nothing). Nothing is written at or beyond capacity: with capacity ≥ want + kMaxString +
-    // kOvershoot every string is written whole, and the pixels past want belong to the next run; with less,
-    // a string that would cross capacity is cut there. With want + kSlack or more the run is
-    // fastest. Bytes written past the returned count are 0 or pixels of the next string.
+    // Decodes strings to out, after the written pixels already there, until at least want pixels
+    // are there or the data stops (the status then says why, and every later run adds nothing).
+    // Where pixels are wanted (written < want), capacity must be at least want + kSlack: strings
+    // are written whole, the last block's past want, and those pixels belong to the next run.
+    // Nothing is written at or beyond capacity. Bytes written past the returned count are 0 or
+    // pixels of the next string.
     LzwResult decode(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
     // Passes up to count pixels without writing them, a code at a time: what rows nobody shows
     // cost is the codes that give them, not their pixels. Returns how many were passed, fewer
@@ -65,14 +64,10 @@ public:
 private:
     // The table and the bits while skip and the decoding loop read codes (in GifLzw.cpp).
     struct Cursor;
-    // The decoding loop up to want pixels; without kNearCapacity any block of strings fits
-    // (capacity ≥ want + kSlack).
-    template <bool kNearCapacity> struct Run;
+    // The decoding loop up to want pixels, with room for a block of strings past them.
+    struct Run;
     // Runs the decoding loop; returns the pixels written.
-    template <bool kNearCapacity>
-    std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want, std::size_t capacity);
-    // A string that would cross capacity, written as far as it may go; returns the bytes written.
-    std::size_t writeCut(std::size_t code, std::uint8_t* at, std::size_t room) const;
+    std::size_t run(std::uint8_t* out, std::size_t written, std::size_t want);
     // Moves the codes from from on to the front of the window and fills the rest of it with the
     // next sub-blocks' contents.
     void fillWindow(std::size_t from);
@@ -88,23 +83,24 @@ private:
     // The table's layout and why it is so: docs/design.md, "Why the LZW decoder is shaped as it is".
     struct Workspace {
         std::array<std::uint64_t, gif_format::kMaxCodes + 1> chunks;
-        std::array<std::uint32_t, gif_format::kMaxCodes + 8> meta;
+        std::array<std::uint32_t, gif_format::kMaxCodes + 16> meta;
         int colours = 0;                        // the leading entries that hold their single colour
-        int markedFrom = gif_format::kMaxCodes; // from here on every entry holds kControlWord
+        int markedFrom = gif_format::kMaxCodes; // from here on every entry is empty (kEmptyEntry)
         std::vector<std::uint8_t> codes;        // a window of the sub-blocks' contents, then zero bytes
     };
-    // Sets kControlWord in the entries from (even) to, and in up to seven after them.
-    static void markNotAdded(std::uint32_t* meta, std::size_t from, std::size_t to);
+    // Empties the entries from to to, and up to fifteen after them.
+    static void markEmpty(std::uint32_t* meta, std::size_t from, std::size_t to);
     static constexpr std::uint32_t kFirstMask = 0xff;
     static constexpr int kPrefixShift = 8;
     static constexpr std::uint32_t kPrefixMask = 0xfff;
     static constexpr int kLengthShift = 20;
     static constexpr std::uint32_t kLengthOne = std::uint32_t(1) << kLengthShift;
-    // The word of the clear and end codes' entries and of those not yet added: the length no
-    // string reaches, more than one chunk, so that these codes take the rare path of long
-    // strings and the common path needs no test for them. The end code's entry is the one the
-    // first code after a clear adds, from a previous word of one less.
-    static constexpr std::uint32_t kControlWord = std::uint32_t(0xfff) << kLengthShift;
+    // The word of an empty entry, one that holds no string: the clear and end codes' entries and
+    // those not yet added. Its length is one no string reaches, more than one chunk, so that these
+    // codes take the rare path of long strings and the common path needs no test for them. The
+    // end code's entry is the one the first code after a clear adds, from a previous word of one
+    // less.
+    static constexpr std::uint32_t kEmptyEntry = std::uint32_t(0xfff) << kLengthShift;
     // Each thread keeps one workspace between decoders, so that a frame of a few hundred codes
     // costs no allocation and no table set-up; a decoder made while another one holds it gets its
     // own.
@@ -122,7 +118,7 @@ private:
     int growAt_ = 0; // the next free entry at which the codes grow by a bit
     // The previous code, its table word and its last chunk: the next entry is made from them.
     int previous_ = 0;
-    std::uint32_t previousMeta_ = kControlWord - kLengthOne;
+    std::uint32_t previousMeta_ = kEmptyEntry - kLengthOne;
     std::uint64_t previousChunk_ = 0;
     LzwStatus stopped_ = LzwStatus::Ok;
     // Of the string of the last code skip read, the bytes from restFrom_ on are not passed yet.

@@ -12,12 +12,14 @@
 #include <QImageReader>
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 
 using namespace gif_fixtures;
 
 Q_DECLARE_METATYPE(GifErrorKind)
 Q_DECLARE_METATYPE(GifRect)
+Q_DECLARE_METATYPE(LzwStatus)
 
 namespace {
 const std::vector<std::uint8_t> kOneFramePixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
@@ -26,6 +28,39 @@ GifPicture loaded(const QByteArray& bytes) {
     GifPicture picture;
     picture.load(bytes);
     return picture;
+}
+
+// Image data of codes for a minimum code size of 8, as written by hand, each as wide as a decoder
+// reads it: 9 bits after a clear code (256), one more each time the table reaches 1 << width.
+// Full sub-blocks, the rest and the terminator.
+QByteArray subBlocksOfCodes(const std::vector<std::uint32_t>& codes) {
+    QByteArray packed;
+    std::uint64_t bits = 0;
+    int count = 0;
+    int width = 9;
+    std::uint32_t nextFree = 257;
+    for (const std::uint32_t code : codes) {
+        bits |= std::uint64_t(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            packed.append(char(bits & 0xff));
+        if (code == 256) {
+            width = 9;
+            nextFree = 257;
+        } else if (nextFree < 4096 && ++nextFree == 1u << width && width < 12) {
+            ++width;
+        }
+    }
+    packed.append(char(bits));
+    QByteArray blocks;
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        blocks += char(block.size()) + block;
+    }
+    return blocks + char(0);
+}
+
+std::span<const std::uint8_t> bytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
 }
 } // namespace
 
@@ -55,7 +90,8 @@ private slots:
     void onlyFirstFrameIsDecodedAtLoad();
     void lzwCarriesStringsAcrossRuns_data();
     void lzwCarriesStringsAcrossRuns();
-    void lzwCutsAStringAtTheCapacity();
+    void lzwCodesJustBeforeTheCodesWiden_data();
+    void lzwCodesJustBeforeTheCodesWiden();
     void lzwStopsAtDamageAmidLongData_data();
     void lzwStopsAtDamageAmidLongData();
     void areaOfAFrameIsItsPartOfTheWhole_data();
@@ -378,25 +414,22 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
     QTest::addColumn<std::vector<std::uint8_t>>("pixels");
     QTest::addColumn<int>("codeSize");
     QTest::addColumn<int>("step");
-    QTest::addColumn<std::size_t>("room");
     // One colour makes strings up to thousands of bytes long; noise makes a full table and
-    // clear codes; the steps cut strings at every offset within and across 8-byte chunks. The
-    // room past the wanted pixels is that for one string, or that for a block of them, in which
-    // the codes are decoded in blocks by a loop for each code width.
+    // clear codes; the steps cut strings at every offset within and across 8-byte chunks.
     const std::vector<std::uint8_t> run(5000, 3);
     std::vector<std::uint8_t> mixed;
     QRandomGenerator noise(7);
     for (int i = 0; i < 30000; ++i)
         mixed.push_back(i % 3000 < 1500 ? std::uint8_t(noise.bounded(256)) : std::uint8_t(i / 3000));
-    const std::size_t oneString = LzwDecoder::kMaxString + LzwDecoder::kOvershoot;
-    for (const std::size_t room : {oneString, LzwDecoder::kSlack}) {
-        const char* const by = room == oneString ? "one" : "a block";
-        for (const int step : {1, 7, 9, 64, 4095})
-            QTest::addRow("run, %d at a time, room for %s", step, by) << run << 2 << step << room;
-        for (const int step : {1, 13, 1000})
-            QTest::addRow("noise and runs, %d at a time, room for %s", step, by)
-                << mixed << 8 << step << room;
-    }
+    for (const int step : {1, 7, 9, 64, 4095})
+        QTest::addRow("run, %d at a time", step) << run << 2 << step;
+    for (const int step : {1, 13, 1000})
+        QTest::addRow("noise and runs, %d at a time", step) << mixed << 8 << step;
+    // One colour until the table is full: the 12-bit codes' blocks write strings of up to
+    // 4,085 bytes, as much past the wanted pixels as any block can.
+    const std::vector<std::uint8_t> longest(4085 * 4086 / 2 + 5000, 1);
+    for (const int step : {4091, 65536})
+        QTest::addRow("the longest strings, %d at a time", step) << longest << 2 << step;
     // Noise in all the colours of each code size, with runs between, fills and clears the table
     // at every width up to 12; runs of a few pixels end the blocks at every point of a width.
     for (int codeSize = 2; codeSize <= 11; ++codeSize) {
@@ -406,26 +439,30 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns_data() {
             pixels.push_back(i % 4000 < 3000 ? std::uint8_t(colours.bounded(1 << codeSize))
                                              : std::uint8_t(i / 4000 % (1 << codeSize)));
         for (const int step : {7, 40000})
-            QTest::addRow("code size %d, %d at a time", codeSize, step)
-                << pixels << codeSize << step << LzwDecoder::kSlack;
+            QTest::addRow("code size %d, %d at a time", codeSize, step) << pixels << codeSize << step;
     }
 }
 
 void GifReaderTest::lzwCarriesStringsAcrossRuns() {
-    // Strings run past the wanted pixels and are carried into the next run: none may be lost.
+    // Strings run past the wanted pixels, up to the room given for them, and are carried into the
+    // next run: none may be lost, and nothing is written at or beyond the capacity.
     QFETCH(std::vector<std::uint8_t>, pixels);
     QFETCH(int, codeSize);
     QFETCH(int, step);
-    QFETCH(std::size_t, room);
     const QByteArray blocks = encodeLzwSubBlocks(pixels, codeSize);
     LzwDecoder decoder(
         {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, codeSize);
-    std::vector<std::uint8_t> buffer(std::size_t(step) + room);
+    const std::size_t capacity = std::size_t(step) + LzwDecoder::kSlack;
+    // Bytes past the capacity, as many as a block of the longest strings could write.
+    constexpr std::uint8_t kGuard = 0xa5; // no colour of the rows
+    const std::vector<std::uint8_t> guard(8 * gif_format::kMaxCodes, kGuard);
+    std::vector<std::uint8_t> buffer(capacity + guard.size(), kGuard);
     std::vector<std::uint8_t> out;
     std::size_t have = 0;
     LzwResult result;
     do {
-        result = decoder.decode(buffer.data(), have, std::size_t(step), buffer.size());
+        result = decoder.decode(buffer.data(), have, std::size_t(step), capacity);
+        QVERIFY(std::equal(guard.begin(), guard.end(), buffer.begin() + std::ptrdiff_t(capacity)));
         const std::size_t taken = std::min(result.written, std::size_t(step));
         out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(taken));
         std::memmove(buffer.data(), buffer.data() + taken, result.written - taken);
@@ -436,20 +473,65 @@ void GifReaderTest::lzwCarriesStringsAcrossRuns() {
     QCOMPARE(out, pixels);
 }
 
-void GifReaderTest::lzwCutsAStringAtTheCapacity() {
-    // With no room to spare, the string that crosses the end is cut there and nothing is
-    // written beyond it.
-    const std::vector<std::uint8_t> pixels(5000, 3);
-    const QByteArray blocks = encodeLzwSubBlocks(pixels, 2);
-    LzwDecoder decoder(
-        {reinterpret_cast<const std::uint8_t*>(blocks.constData()), std::size_t(blocks.size())}, 2);
-    std::vector<std::uint8_t> buffer(120, 9);
-    const LzwResult result = decoder.decode(buffer.data(), 0, 100, 100);
-    QCOMPARE(result.written, std::size_t(100));
-    QCOMPARE(result.status, LzwStatus::Ok);
-    QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + 100),
-             std::vector<std::uint8_t>(100, 3));
-    QCOMPARE(std::vector<std::uint8_t>(buffer.begin() + 100, buffer.end()), std::vector<std::uint8_t>(20, 9));
+void GifReaderTest::lzwCodesJustBeforeTheCodesWiden_data() {
+    // A clear, then single colours until the table is a few entries short of 512, where the 9-bit
+    // codes widen, then a code of each kind that ends or restarts the decoding, or the entry being
+    // added, then more colours, so that the codes left before the widening are read as such, not
+    // as the data's last few codes: in the last block of the width (249), or after it, where the
+    // codes go one by one (253, 254).
+    QTest::addColumn<std::vector<std::uint32_t>>("codes");
+    QTest::addColumn<std::vector<std::uint8_t>>("pixels");
+    QTest::addColumn<LzwStatus>("status");
+    for (const int colours : {249, 253, 254}) {
+        std::vector<std::uint32_t> codes{256};
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < colours; ++i) {
+            codes.push_back(std::uint32_t(i % 200));
+            pixels.push_back(std::uint8_t(i % 200));
+        }
+        const std::uint32_t nextFree = 257 + std::uint32_t(colours);
+        std::vector<std::uint32_t> after;
+        std::vector<std::uint8_t> afterPixels;
+        for (std::uint32_t colour = 0; colour < 20; ++colour) {
+            after.push_back(colour + 7);
+            afterPixels.push_back(std::uint8_t(colour + 7));
+        }
+        const auto with = [&](std::initializer_list<std::uint32_t> between, bool end) {
+            std::vector<std::uint32_t> all = codes;
+            all.insert(all.end(), between);
+            all.insert(all.end(), after.begin(), after.end());
+            if (end)
+                all.push_back(257);
+            return all;
+        };
+        if (nextFree < 511) // no 9-bit code lies past the last entry
+            QTest::addRow("%d colours, a code past the last entry", colours)
+                << with({511}, true) << pixels << LzwStatus::Damaged;
+        QTest::addRow("%d colours, the end code", colours)
+            << with({257}, false) << pixels << LzwStatus::Finished;
+        std::vector<std::uint8_t> restarted = pixels;
+        restarted.insert(restarted.end(), afterPixels.begin(), afterPixels.end());
+        QTest::addRow("%d colours, a clear code", colours)
+            << with({256}, true) << restarted << LzwStatus::Finished;
+        std::vector<std::uint8_t> twice = pixels;
+        twice.insert(twice.end(), 2, pixels.back());
+        twice.insert(twice.end(), afterPixels.begin(), afterPixels.end());
+        QTest::addRow("%d colours, the entry being added", colours)
+            << with({nextFree}, true) << twice << LzwStatus::Finished;
+    }
+}
+
+void GifReaderTest::lzwCodesJustBeforeTheCodesWiden() {
+    QFETCH(std::vector<std::uint32_t>, codes);
+    QFETCH(std::vector<std::uint8_t>, pixels);
+    QFETCH(LzwStatus, status);
+    const QByteArray blocks = subBlocksOfCodes(codes);
+    LzwDecoder decoder(bytesOf(blocks), 8);
+    std::vector<std::uint8_t> buffer(1000 + LzwDecoder::kSlack);
+    const LzwResult result = decoder.decode(buffer.data(), 0, 1000, buffer.size());
+    QCOMPARE(result.status, status);
+    QCOMPARE(std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + std::ptrdiff_t(result.written)),
+             pixels);
 }
 
 void GifReaderTest::lzwStopsAtDamageAmidLongData_data() {
@@ -480,10 +562,6 @@ void GifReaderTest::lzwStopsAtDamageAmidLongData() {
     QFETCH(std::vector<std::uint32_t>, codes);
     QFETCH(std::size_t, written);
     QFETCH(bool, afterAFullTable);
-    const auto span = [](const QByteArray& bytes) {
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                             std::size_t(bytes.size()));
-    };
     if (afterAFullTable) {
         // The decoders of one thread share their table: this one leaves it full of strings.
         std::vector<std::uint8_t> noise;
@@ -491,21 +569,12 @@ void GifReaderTest::lzwStopsAtDamageAmidLongData() {
         for (int i = 0; i < 20000; ++i)
             noise.push_back(std::uint8_t(colours.bounded(256)));
         const QByteArray blocks = encodeLzwSubBlocks(noise, 8);
-        LzwDecoder earlier(span(blocks), 8);
+        LzwDecoder earlier(bytesOf(blocks), 8);
         std::vector<std::uint8_t> buffer(noise.size() + LzwDecoder::kSlack);
         QCOMPARE(earlier.decode(buffer.data(), 0, noise.size(), buffer.size()).status, LzwStatus::Ok);
     }
-    QByteArray packed;
-    std::uint64_t bits = 0;
-    int count = 0;
-    for (const std::uint32_t code : codes) {
-        bits |= std::uint64_t(code) << count;
-        for (count += 9; count >= 8; count -= 8, bits >>= 8)
-            packed.append(char(bits & 0xff));
-    }
-    packed.append(char(bits));
-    const QByteArray blocks = QByteArray(1, char(packed.size())) + packed + QByteArray(1, 0);
-    LzwDecoder decoder(span(blocks), 8);
+    const QByteArray blocks = subBlocksOfCodes(codes);
+    LzwDecoder decoder(bytesOf(blocks), 8);
     std::vector<std::uint8_t> buffer(200 + LzwDecoder::kSlack);
     const LzwResult result = decoder.decode(buffer.data(), 0, 200, buffer.size());
     QCOMPARE(result.status, LzwStatus::Damaged);
