@@ -60,6 +60,7 @@ void GifPicture::clear() {
     decodeArea_ = {};
     hasTransparentFrame_ = false;
     keepsDrawnFrames_ = true;
+    drawnStraight_ = false;
     keyColour_.reset();
     generation_ = nextGeneration();
 }
@@ -97,7 +98,10 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
             const std::vector<QRgb>& table = frameColours(0);
             if (transparent >= 0 && std::size_t(transparent) < table.size())
                 keyColour_ = table[std::size_t(transparent)];
-            framePixels(0);
+            // A picture of one frame draws it straight from its data when first composed
+            // (drawsStraight): the canvas then holds all it shows.
+            if (frameCount() > 1)
+                framePixels(0);
         }
     } catch (...) {
         // The frames read before the error are dropped with the rest.
@@ -129,6 +133,7 @@ const GifIndices& GifPicture::framePixels(int index) const {
 void GifPicture::decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const {
     const GifFrameInfo info = frame(index);
     ++framesDecoded_;
+    drawnStraight_ = true;
     ::decodeFrameRows(bytesOf(keptBytes()), info, info.visible.intersected(decodeArea_).intersected(area),
                       sink);
 }

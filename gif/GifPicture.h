@@ -20,8 +20,9 @@
 class GifContentsCache;
 
 // A GIF picture held in memory: empty (no frames) or an animation read from a file's bytes.
-// The block structure is read at load and the first frame decoded; every other frame is decoded
-// when it is first asked for, and kept while the kept frames fit kDecodedBudgetBytes.
+// The block structure is read at load and the first frame of an animation decoded; every other
+// frame is decoded when it is first asked for, and kept while the kept frames fit
+// kDecodedBudgetBytes. The frame of a still is drawn straight from its data the first time.
 // Only the frames' pixels inside the decode area are decoded, so that a picture that declares a
 // screen of 65535 × 65535 costs no more than the part its owner can show.
 // Of the file only the bytes up to the last frame's data are kept (a short tail such as the
@@ -60,6 +61,13 @@ public:
     // not, keeping the latest ones would spare nothing, since a loop asks for the oldest next;
     // such frames are drawn straight from their data (decodeFrameRows), with no memory of their own.
     bool keepsDrawnFrames() const { return keepsDrawnFrames_; }
+    // Whether frame index is drawn straight from its data (decodeFrameRows) rather than from
+    // kept pixels: a frame the picture does not keep, or the only frame of a picture the first
+    // time it is drawn. A still's canvas is mostly composed once and then shown as it is, so
+    // its pixels are decoded and kept only when it is drawn again (a new size, another composer).
+    bool drawsStraight(int index) const {
+        return (!keepsDrawnFrames_ || (!drawnStraight_ && frameCount() == 1)) && !isFrameDecoded(index);
+    }
     // Decodes the frame's pixels inside area ∩ framePixelArea(index) into sink, without keeping
     // them (decodeFrameRows); counted in framesDecoded.
     void decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const;
@@ -151,6 +159,7 @@ private:
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
     bool keepsDrawnFrames_ = true;
+    mutable bool drawnStraight_ = false; // a frame was drawn straight since the load
     std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
     mutable std::uint64_t framesDecoded_ = 0;
