@@ -219,15 +219,21 @@ __attribute__((target("ssse3"))) inline void drawSixteen(const std::uint8_t* fro
     _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
 }
 
-// A row of at least 16 pixels. Its last pixels are drawn as the last sixteen, over some drawn
-// already: the same colours again, for less than a tail drawn one colour at a time.
-__attribute__((target("ssse3"))) void drawSpreadRow(const std::uint8_t* from, QRgb* to, int width,
-                                                    const SpreadPalette& spread) {
-    int x = 0;
-    for (; x + 16 <= width; x += 16)
-        drawSixteen(from + x, to + x, spread);
-    if (x < width)
-        drawSixteen(from + width - 16, to + width - 16, spread);
+// Rows of at least 16 pixels, count of them, each stride indices and canvasStride pixels after
+// the one before. A row's last pixels are drawn as its last sixteen, over some drawn already:
+// the same colours again, for less than a tail drawn one colour at a time.
+__attribute__((target("ssse3"))) void drawSpreadRows(const std::uint8_t* from, std::size_t stride, QRgb* to,
+                                                     std::size_t canvasStride, int width, int count,
+                                                     const SpreadPalette& given) {
+    // A copy the canvas's stores cannot reach, so that the registers are not read again after each.
+    const SpreadPalette spread = given;
+    for (int row = 0; row < count; ++row, from += stride, to += canvasStride) {
+        int x = 0;
+        for (; x + 16 <= width; x += 16)
+            drawSixteen(from + x, to + x, spread);
+        if (x < width)
+            drawSixteen(from + width - 16, to + width - 16, spread);
+    }
 }
 #endif
 
@@ -249,14 +255,17 @@ public:
 #endif
     }
 
-    void draw(const std::uint8_t* from, QRgb* to, int width) const {
+    // count rows of width pixels, each stride indices and canvasStride pixels after the one before.
+    void draw(const std::uint8_t* from, std::size_t stride, QRgb* to, std::size_t canvasStride, int width,
+              int count) const {
 #if defined(GIF_SMALL_PALETTE_DRAW)
         if (spread_ && width >= 16) {
-            drawSpreadRow(from, to, width, palette_);
+            drawSpreadRows(from, stride, to, canvasStride, width, count, palette_);
             return;
         }
 #endif
-        drawOpaqueRow(from, to, width, colours_);
+        for (int row = 0; row < count; ++row, from += stride, to += canvasStride)
+            drawOpaqueRow(from, to, width, colours_);
     }
 
 private:
@@ -369,29 +378,35 @@ public:
     void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
         // Rows that follow each other over the canvas's width are one run.
         if (step == 1 && wholeRows_ && stride == std::size_t(width_)) {
-            draw(indices, at(row), width_ * count);
+            count *= width_;
+            if (transparent_)
+                drawTransparentRow(indices, at(row), count, colours_);
+            else
+                opaque_.draw(indices, 0, at(row), 0, count, 1);
             return;
         }
-        for (int n = 0; n < count; ++n, row += step, indices += stride)
-            draw(indices, at(row), width_);
+        const std::size_t canvasStride = std::size_t(step) * std::size_t(canvas_.area.width);
+        if (!transparent_) {
+            opaque_.draw(indices, stride, at(row), canvasStride, width_, count);
+            return;
+        }
+        QRgb* to = at(row);
+        for (int n = 0; n < count; ++n, indices += stride, to += canvasStride)
+            drawTransparentRow(indices, to, width_, colours_);
     }
     void zeroRows(int row, int step, int count) override {
         const QRgb colour = colours_[0];
         if (colour == kLeavesBeneath)
             return;
-        for (int n = 0; n < count; ++n, row += step)
-            fillPixels(at(row), std::size_t(width_), colour);
+        const std::size_t canvasStride = std::size_t(step) * std::size_t(canvas_.area.width);
+        QRgb* to = at(row);
+        for (int n = 0; n < count; ++n, to += canvasStride)
+            fillPixels(to, std::size_t(width_), colour);
     }
 
 private:
     // Where row row of the drawn part starts.
     QRgb* at(int row) const { return canvas_.row(top_ + row) + left_; }
-    void draw(const std::uint8_t* from, QRgb* to, int width) const {
-        if (transparent_)
-            drawTransparentRow(from, to, width, colours_);
-        else
-            opaque_.draw(from, to, width);
-    }
 
     const QRgb* colours_;
     OpaqueRows opaque_;
@@ -442,8 +457,7 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
         return;
     }
     const OpaqueRows opaque(colours, smallPalette, width);
-    for (int row = 0; row < rows; ++row, from += decoded.width, to += canvas.area.width)
-        opaque.draw(from, to, width);
+    opaque.draw(from, std::size_t(decoded.width), to, std::size_t(canvas.area.width), width, rows);
 }
 
 void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,

@@ -543,20 +543,23 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
     const int height = bounds.height;
     const int firstRow = kept.top - bounds.top;
     const int endRow = kept.bottom() - bounds.top;
-    // The passes: where each starts among the stored rows, its first row in the frame and its step.
+    // The passes: where each starts among the stored rows, its first row in the frame and its
+    // step, a power of two (shifted, since a division a pass was a measurable part of a tiny
+    // frame's cost).
     struct Pass {
         int stored;
         int first;
         int step;
+        int shift;
     };
     const RowOrder order(height, frame.interlaced);
-    Pass passes[4] = {{0, 0, 1}};
+    Pass passes[4] = {{0, 0, 1, 0}};
     int passCount = 1;
     if (frame.interlaced) {
-        passes[0] = {order.passStart(0), 0, 8};
-        passes[1] = {order.passStart(1), 4, 8};
-        passes[2] = {order.passStart(2), 2, 4};
-        passes[3] = {order.passStart(3), 1, 2};
+        passes[0] = {order.passStart(0), 0, 8, 3};
+        passes[1] = {order.passStart(1), 4, 8, 3};
+        passes[2] = {order.passStart(2), 2, 4, 2};
+        passes[3] = {order.passStart(3), 1, 2, 1};
         passCount = 4;
     }
     // The pass's rows inside the kept part: from the first at or below firstRow to the last
@@ -568,7 +571,7 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
         const Pass& pass = passes[p];
         const int passRows = (p + 1 < passCount ? passes[p + 1].stored : height) - pass.stored;
         const auto rowsAbove = [&](int row) {
-            return row <= pass.first ? 0 : std::min(passRows, (row - pass.first + pass.step - 1) / pass.step);
+            return row <= pass.first ? 0 : std::min(passRows, (row - pass.first + pass.step - 1) >> pass.shift);
         };
         from[p] = rowsAbove(firstRow);
         to[p] = rowsAbove(endRow);
