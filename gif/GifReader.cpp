@@ -571,7 +571,8 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
         const Pass& pass = passes[p];
         const int passRows = (p + 1 < passCount ? passes[p + 1].stored : height) - pass.stored;
         const auto rowsAbove = [&](int row) {
-            return row <= pass.first ? 0 : std::min(passRows, (row - pass.first + pass.step - 1) >> pass.shift);
+            return row <= pass.first ? 0
+                                     : std::min(passRows, (row - pass.first + pass.step - 1) >> pass.shift);
         };
         from[p] = rowsAbove(firstRow);
         to[p] = rowsAbove(endRow);
