@@ -336,9 +336,10 @@ const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& f
     palette->generation = 0;
     if (palette->transparent >= 0 && std::size_t(palette->transparent) >= palette->blackFrom)
         colours[std::size_t(palette->transparent)] = palette->black;
-    const std::vector<QRgb>& table = image.frameColours(index);
+    const GifColourTable table = image.frameColourTable(index);
     const std::size_t given = std::min<std::size_t>(table.size(), colours.size());
-    std::copy_n(table.begin(), given, colours.begin());
+    for (std::size_t at = 0; at < given; ++at)
+        colours[at] = table[at];
     const std::optional<QRgb> key = image.keyColour();
     if (key)
         std::replace(colours.begin(), colours.begin() + std::ptrdiff_t(given), *key, QRgb(0));

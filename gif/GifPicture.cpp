@@ -68,8 +68,6 @@ void GifPicture::clear() {
 void GifPicture::dropDecoded() {
     kept_.clear();
     decodedBytes_ = 0;
-    coloursFrame_ = -1;
-    coloursOfFrame_.clear();
 }
 
 void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
@@ -95,7 +93,7 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
         updateKeeping();
         if (!isEmpty()) {
             const int transparent = frame(0).transparentIndex;
-            const std::vector<QRgb>& table = frameColours(0);
+            const GifColourTable table = frameColourTable(0);
             if (transparent >= 0 && std::size_t(transparent) < table.size())
                 keyColour_ = table[std::size_t(transparent)];
             // A picture of one frame draws it straight from its data when first composed
@@ -193,15 +191,24 @@ bool GifPicture::isFrameDecoded(int index) const {
     return at != kept_.end() && at->index == index;
 }
 
-const std::vector<QRgb>& GifPicture::frameColours(int index) const {
+GifColourTable GifPicture::frameColourTable(int index) const {
     // The record says whether there is a local table; only then is the frame's GifFrameInfo made.
+    const std::uint8_t* bytes = bytesOf(keptBytes()).data();
     if (!(file().frames.at(std::size_t(index)).flags & GifFrameRecord::kLocalTable))
-        return file().globalColours;
-    if (coloursFrame_ != index) {
-        const GifFrameInfo info = frame(index);
-        coloursOfFrame_ =
-            gifColourTable(bytesOf(keptBytes()), info.localColoursOffset, std::size_t(info.localColourCount));
-        coloursFrame_ = index;
-    }
-    return coloursOfFrame_;
+        return {bytes + file().globalColoursOffset, std::size_t(file().globalColourCount)};
+    const GifFrameInfo info = frame(index);
+    return {bytes + info.localColoursOffset, std::size_t(info.localColourCount)};
+}
+
+std::vector<QRgb> GifPicture::frameColours(int index) const {
+    const GifColourTable table = frameColourTable(index);
+    std::vector<QRgb> colours(table.size());
+    for (std::size_t at = 0; at < table.size(); ++at)
+        colours[at] = table[at];
+    return colours;
+}
+
+std::vector<QRgb> GifPicture::globalColours() const {
+    return gifColourTable(bytesOf(keptBytes()), file().globalColoursOffset,
+                          std::size_t(file().globalColourCount));
 }

@@ -106,11 +106,11 @@ public:
     void setDecodedBudget(std::size_t bytes);
     // The frame's delay in ms, clamped (frameDelayMs).
     int frameDelay(int index) const { return frameDelayMs(frame(index).delayCentiseconds); }
-    // The frame's own colour table, else the global one. Valid until the colours of another
-    // frame are asked for.
-    const std::vector<QRgb>& frameColours(int index) const;
-
-    const std::vector<QRgb>& globalColours() const { return file().globalColours; }
+    // The frame's own colour table, else the global one, where the kept bytes hold it.
+    GifColourTable frameColourTable(int index) const;
+    // The same as a list, and the global table.
+    std::vector<QRgb> frameColours(int index) const;
+    std::vector<QRgb> globalColours() const;
     std::optional<QRgb> backgroundColour() const { return file().backgroundColour; }
     std::optional<int> loopCount() const { return file().loopCount; }
     bool hasTransparentFrame() const { return hasTransparentFrame_; }
@@ -154,8 +154,6 @@ private:
     mutable std::vector<KeptFrame> kept_;
     mutable std::size_t decodedBytes_ = 0;
     std::size_t budget_ = kDecodedBudgetBytes;
-    mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds
-    mutable std::vector<QRgb> coloursOfFrame_;
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
     bool keepsDrawnFrames_ = true;

@@ -106,10 +106,11 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
     file.width = cursor.word(kScreenWidthOffset);
     file.height = cursor.word(kScreenHeightOffset);
     if (tableSize > 0) {
-        file.globalColours =
-            gifColourTable(cursor.whole(), cursor.offset() + kHeaderSize, tableSize / kColourTableEntrySize);
-        if (std::size_t(backgroundIndex) < file.globalColours.size())
-            file.backgroundColour = file.globalColours[std::size_t(backgroundIndex)];
+        file.globalColoursOffset = cursor.offset() + kHeaderSize;
+        file.globalColourCount = int(tableSize / kColourTableEntrySize);
+        if (backgroundIndex < file.globalColourCount)
+            file.backgroundColour = GifColourTable{
+                cursor.bytes(kHeaderSize), tableSize / kColourTableEntrySize}[std::size_t(backgroundIndex)];
     }
     cursor.advance(kHeaderSize + tableSize);
     file.usedBytes = cursor.offset();
