@@ -109,14 +109,20 @@ void fillPixels(QRgb* to, std::size_t count, QRgb colour) {
 #endif
     std::fill_n(to, count, colour);
 }
+
+// count rows of width pixels, each stride pixels after the one before: one call, not one a row.
+void fillRows(QRgb* to, std::size_t stride, std::size_t width, int count, QRgb colour) {
+    for (int row = 0; row < count; ++row, to += stride)
+        fillPixels(to, width, colour);
+}
 } // namespace
 
 void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour) {
     const GifRect target = rect.intersected(canvas.area);
     if (target.isEmpty())
         return;
-    for (int y = target.top; y < target.bottom(); ++y)
-        fillPixels(canvas.row(y) + (target.left - canvas.area.left), std::size_t(target.width), colour);
+    fillRows(canvas.row(target.top) + (target.left - canvas.area.left), std::size_t(canvas.area.width),
+             std::size_t(target.width), target.height, colour);
 }
 
 namespace {
@@ -399,10 +405,8 @@ public:
         const QRgb colour = colours_[0];
         if (colour == kLeavesBeneath)
             return;
-        const std::size_t canvasStride = std::size_t(step) * std::size_t(canvas_.area.width);
-        QRgb* to = at(row);
-        for (int n = 0; n < count; ++n, to += canvasStride)
-            fillPixels(to, std::size_t(width_), colour);
+        fillRows(at(row), std::size_t(step) * std::size_t(canvas_.area.width), std::size_t(width_), count,
+                 colour);
     }
 
 private:
@@ -439,7 +443,7 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     // data straight into the canvas.
     if (image.drawsStraight(index)) {
         CanvasRows rows(canvas, drawn, colours, transparent >= 0, smallPalette);
-        image.decodeFrameRows(index, drawn, rows);
+        image.decodeFrameRows(frame, drawn, rows);
         return;
     }
     const GifIndices& pixels = image.framePixels(index);

@@ -92,7 +92,8 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
             throw GifError(GifErrorKind::TooLarge);
         updateKeeping();
         if (!isEmpty()) {
-            const int transparent = frame(0).transparentIndex;
+            const GifFrameRecord& first = contents_->file.frames.front();
+            const int transparent = first.hasTransparentIndex() ? first.transparentIndex : -1;
             const GifColourTable table = frameColourTable(0);
             if (transparent >= 0 && std::size_t(transparent) < table.size())
                 keyColour_ = table[std::size_t(transparent)];
@@ -128,8 +129,7 @@ const GifIndices& GifPicture::framePixels(int index) const {
     return at->pixels;
 }
 
-void GifPicture::decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const {
-    const GifFrameInfo info = frame(index);
+void GifPicture::decodeFrameRows(const GifFrameInfo& info, const GifRect& area, GifRowSink& sink) const {
     ++framesDecoded_;
     drawnStraight_ = true;
     ::decodeFrameRows(bytesOf(keptBytes()), info, info.visible.intersected(decodeArea_).intersected(area),

@@ -68,11 +68,17 @@ public:
     bool drawsStraight(int index) const {
         return (!keepsDrawnFrames_ || (!drawnStraight_ && frameCount() == 1)) && !isFrameDecoded(index);
     }
-    // Decodes the frame's pixels inside area ∩ framePixelArea(index) into sink, without keeping
-    // them (decodeFrameRows); counted in framesDecoded.
-    void decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const;
+    // Decodes the pixels of frame (frame(index) of this picture) inside area ∩ framePixelArea(index)
+    // into sink, without keeping them (decodeFrameRows); counted in framesDecoded.
+    void decodeFrameRows(const GifFrameInfo& frame, const GifRect& area, GifRowSink& sink) const;
     // frame(index).visible inside the decode area: where framePixels lie on the logical screen.
-    GifRect framePixelArea(int index) const { return frame(index).visible.intersected(decodeArea_); }
+    // From the frame's record, without making its GifFrameInfo.
+    GifRect framePixelArea(int index) const {
+        const GifFrameRecord& record = file().frames.at(static_cast<std::size_t>(index));
+        return GifRect{record.left, record.top, record.width, record.height}
+            .intersected({0, 0, width(), height()})
+            .intersected(decodeArea_);
+    }
     bool isFrameDecoded(int index) const;
     // How many frames were decoded since the picture was made, counting those decoded again
     // after they were dropped: what the frames shown have cost.
