@@ -136,6 +136,14 @@ void GifPicture::decodeFrameRows(const GifFrameInfo& info, const GifRect& area, 
                       sink);
 }
 
+bool GifPicture::drawsStraight(int index) const {
+    if (isFrameDecoded(index))
+        return false;
+    if (!keepsDrawnFrames_)
+        return true;
+    return !drawnStraight_ && frameCount() == 1 && !decodesInPlace(frame(index), decodeArea_);
+}
+
 void GifPicture::updateKeeping() {
     // Counted as the budget counts them, up to the first frame past it.
     std::size_t cost = 0;

@@ -64,10 +64,10 @@ public:
     // Whether frame index is drawn straight from its data (decodeFrameRows) rather than from
     // kept pixels: a frame the picture does not keep, or the only frame of a picture the first
     // time it is drawn. A still's canvas is mostly composed once and then shown as it is, so
-    // its pixels are decoded and kept only when it is drawn again (a new size, another composer).
-    bool drawsStraight(int index) const {
-        return (!keepsDrawnFrames_ || (!drawnStraight_ && frameCount() == 1)) && !isFrameDecoded(index);
-    }
+    // its pixels are decoded and kept only when it is drawn again (a new size, another
+    // composer); but where they are decoded in place (decodesInPlace), keeping them costs no
+    // copy and they are drawn as one run, which is quicker than rows through the row buffer.
+    bool drawsStraight(int index) const;
     // Decodes the pixels of frame (frame(index) of this picture) inside area ∩ framePixelArea(index)
     // into sink, without keeping them (decodeFrameRows); counted in framesDecoded.
     void decodeFrameRows(const GifFrameInfo& frame, const GifRect& area, GifRowSink& sink) const;

@@ -599,17 +599,28 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
     }
 }
 
+namespace {
+// Whether the kept part of the frame is whole rows from its top, in order.
+bool wholeRowsFromTop(const GifFrameInfo& frame, const GifRect& kept) {
+    return !frame.interlaced && kept.left == frame.bounds.left && kept.width == frame.bounds.width &&
+           kept.top == frame.bounds.top;
+}
+} // namespace
+
+bool decodesInPlace(const GifFrameInfo& frame, const GifRect& area) {
+    const GifRect kept = frame.visible.intersected(area);
+    return wholeRowsFromTop(frame, kept) && kept.area() > kCopiedFrameBytes;
+}
+
 GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                              const GifRect& area) {
     const GifRect kept = frame.visible.intersected(area);
     if (kept.isEmpty())
         return {};
-    const GifRect& bounds = frame.bounds;
     // Whole rows from the frame's top, in order: decoded in place, with room for a whole string
     // past the end, so that the decoder never tests the room left; the room is given back.
     // Decoding ends with the last kept row; pixels the data does not give are set to index 0.
-    if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
-        kept.top == bounds.top) {
+    if (wholeRowsFromTop(frame, kept)) {
         const std::size_t want = kept.area();
         LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
         if (want <= kCopiedFrameBytes) {

@@ -174,6 +174,10 @@ private:
 GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                              const GifRect& area);
 
+// Whether decodeFramePixels decodes the frame in place, with no copy of its rows: whole rows
+// from its top in order, more than a few KB of them.
+bool decodesInPlace(const GifFrameInfo& frame, const GifRect& area);
+
 // Where decodeFrameRows hands a frame's rows, each once, in the order the file stores them.
 class GifRowSink {
 public:
