@@ -94,12 +94,35 @@ QRgb compositionBackground(const GifPicture& image, QRgb windowColour) {
     return windowColour;
 }
 
+namespace {
+// One colour over count pixels, four to a store (which the compiler does not make of a fill at
+// this level of optimisation), the last four overlapping those before.
+void fillPixels(QRgb* to, std::size_t count, QRgb colour) {
+#if defined(__SSE2__)
+    if (count >= 4) {
+        const __m128i four = _mm_set1_epi32(int(colour));
+        for (std::size_t at = 0; at + 4 < count; at += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 4), four);
+        return;
+    }
+#endif
+    std::fill_n(to, count, colour);
+}
+
+// count rows of width pixels, each stride pixels after the one before: one call, not one a row.
+void fillRows(QRgb* to, std::size_t stride, std::size_t width, int count, QRgb colour) {
+    for (int row = 0; row < count; ++row, to += stride)
+        fillPixels(to, width, colour);
+}
+} // namespace
+
 void fillRect(GifCanvas& canvas, const GifRect& rect, QRgb colour) {
     const GifRect target = rect.intersected(canvas.area);
     if (target.isEmpty())
         return;
-    for (int y = target.top; y < target.bottom(); ++y)
-        std::fill_n(canvas.row(y) + (target.left - canvas.area.left), target.width, colour);
+    fillRows(canvas.row(target.top) + (target.left - canvas.area.left), std::size_t(canvas.area.width),
+             std::size_t(target.width), target.height, colour);
 }
 
 namespace {
@@ -153,8 +176,22 @@ void drawOpaqueRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* co
 // its palette fit one byte-shuffle register a colour channel, so that sixteen pixels are looked
 // up by four shuffles instead of sixteen loads. SSSE3's shuffle is not in every x86-64
 // processor, so this is chosen at run time; the result is the same as drawOpaqueRow's.
-__attribute__((target("ssse3"))) void drawSmallPaletteRowSsse3(const std::uint8_t* from, QRgb* to, int width,
-                                                               const QRgb* colours) {
+struct SpreadPalette {
+    __m128i blue;
+    __m128i green;
+    __m128i red;
+    __m128i alpha;
+};
+
+bool canShuffleBytes() {
+    // Asked once; the processor's features are read first, should this run before other
+    // static initialisers have done so.
+    static const bool shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    return shuffles;
+}
+
+// Once a frame, not once a row: an interlaced frame's rows come one at a time.
+__attribute__((target("ssse3"))) void spreadPalette(const QRgb* colours, SpreadPalette& spread) {
     // Each colour's four bytes spread over four channel registers: a 4 × 4 transpose of the
     // palette's four registers after each has its bytes grouped by channel.
     const __m128i byChannel = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -165,43 +202,85 @@ __attribute__((target("ssse3"))) void drawSmallPaletteRowSsse3(const std::uint8_
     const __m128i g3 = _mm_shuffle_epi8(_mm_loadu_si128(palette + 3), byChannel);
     const __m128i low01 = _mm_unpacklo_epi32(g0, g1), low23 = _mm_unpacklo_epi32(g2, g3);
     const __m128i high01 = _mm_unpackhi_epi32(g0, g1), high23 = _mm_unpackhi_epi32(g2, g3);
-    const __m128i blue = _mm_unpacklo_epi64(low01, low23);
-    const __m128i green = _mm_unpackhi_epi64(low01, low23);
-    const __m128i red = _mm_unpacklo_epi64(high01, high23);
-    const __m128i alpha = _mm_unpackhi_epi64(high01, high23);
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-        const __m128i b = _mm_shuffle_epi8(blue, indices);
-        const __m128i g = _mm_shuffle_epi8(green, indices);
-        const __m128i r = _mm_shuffle_epi8(red, indices);
-        const __m128i a = _mm_shuffle_epi8(alpha, indices);
-        const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
-        const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
-        __m128i* const at = reinterpret_cast<__m128i*>(to + x);
-        _mm_storeu_si128(at, _mm_unpacklo_epi16(bgLow, raLow));
-        _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(bgLow, raLow));
-        _mm_storeu_si128(at + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
-        _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+    spread.blue = _mm_unpacklo_epi64(low01, low23);
+    spread.green = _mm_unpackhi_epi64(low01, low23);
+    spread.red = _mm_unpacklo_epi64(high01, high23);
+    spread.alpha = _mm_unpackhi_epi64(high01, high23);
+}
+
+// Sixteen pixels, at from and to.
+__attribute__((target("ssse3"))) inline void drawSixteen(const std::uint8_t* from, QRgb* to,
+                                                         const SpreadPalette& spread) {
+    const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_shuffle_epi8(spread.blue, indices);
+    const __m128i g = _mm_shuffle_epi8(spread.green, indices);
+    const __m128i r = _mm_shuffle_epi8(spread.red, indices);
+    const __m128i a = _mm_shuffle_epi8(spread.alpha, indices);
+    const __m128i bgLow = _mm_unpacklo_epi8(b, g), bgHigh = _mm_unpackhi_epi8(b, g);
+    const __m128i raLow = _mm_unpacklo_epi8(r, a), raHigh = _mm_unpackhi_epi8(r, a);
+    __m128i* const at = reinterpret_cast<__m128i*>(to);
+    _mm_storeu_si128(at, _mm_unpacklo_epi16(bgLow, raLow));
+    _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(bgLow, raLow));
+    _mm_storeu_si128(at + 2, _mm_unpacklo_epi16(bgHigh, raHigh));
+    _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
+}
+
+// Rows of at least 16 pixels, count of them, each stride indices and canvasStride pixels after
+// the one before. A row's last pixels are drawn as its last sixteen, over some drawn already:
+// the same colours again, for less than a tail drawn one colour at a time.
+__attribute__((target("ssse3"))) void drawSpreadRows(const std::uint8_t* from, std::size_t stride, QRgb* to,
+                                                     std::size_t canvasStride, int width, int count,
+                                                     const SpreadPalette& given) {
+    // A copy the canvas's stores cannot reach, so that the registers are not read again after each.
+    const SpreadPalette spread = given;
+    for (int row = 0; row < count; ++row, from += stride, to += canvasStride) {
+        int x = 0;
+        for (; x + 16 <= width; x += 16)
+            drawSixteen(from + x, to + x, spread);
+        if (x < width)
+            drawSixteen(from + width - 16, to + width - 16, spread);
     }
-    drawOpaqueRow(from + x, to + x, width - x, colours);
 }
 #endif
 
-// drawOpaqueRow for indices below 16. A row narrower than 16 pixels would pay for spreading the
-// palette without a single shuffle.
-void drawSmallPaletteRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
+// The rows of one opaque frame through its palette: for a frame of at most 16 colours, sixteen
+// pixels at a time wherever a run is that wide. A row narrower than 16 pixels would pay for
+// spreading the palette without a single shuffle.
+class OpaqueRows {
+public:
+    // widest: the longest run of pixels drawn at once.
+    OpaqueRows(const QRgb* colours, bool smallPalette, int widest)
+        : colours_(colours) {
 #if defined(GIF_SMALL_PALETTE_DRAW)
-    // Asked once; the processor's features are read first, should this run before other
-    // static initialisers have done so.
-    static const bool shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-    if (width >= 16 && shuffles) {
-        drawSmallPaletteRowSsse3(from, to, width, colours);
-        return;
-    }
+        spread_ = smallPalette && widest >= 16 && canShuffleBytes();
+        if (spread_)
+            spreadPalette(colours, palette_);
+#else
+        (void)smallPalette;
+        (void)widest;
 #endif
-    drawOpaqueRow(from, to, width, colours);
-}
+    }
+
+    // count rows of width pixels, each stride indices and canvasStride pixels after the one before.
+    void draw(const std::uint8_t* from, std::size_t stride, QRgb* to, std::size_t canvasStride, int width,
+              int count) const {
+#if defined(GIF_SMALL_PALETTE_DRAW)
+        if (spread_ && width >= 16) {
+            drawSpreadRows(from, stride, to, canvasStride, width, count, palette_);
+            return;
+        }
+#endif
+        for (int row = 0; row < count; ++row, from += stride, to += canvasStride)
+            drawOpaqueRow(from, to, width, colours_);
+    }
+
+private:
+    const QRgb* colours_;
+#if defined(GIF_SMALL_PALETTE_DRAW)
+    bool spread_ = false;
+    SpreadPalette palette_;
+#endif
+};
 
 void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRgb* colours) {
     int x = 0;
@@ -263,9 +342,10 @@ const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& f
     palette->generation = 0;
     if (palette->transparent >= 0 && std::size_t(palette->transparent) >= palette->blackFrom)
         colours[std::size_t(palette->transparent)] = palette->black;
-    const std::vector<QRgb>& table = image.frameColours(index);
+    const GifColourTable table = image.frameColourTable(index);
     const std::size_t given = std::min<std::size_t>(table.size(), colours.size());
-    std::copy_n(table.begin(), given, colours.begin());
+    for (std::size_t at = 0; at < given; ++at)
+        colours[at] = table[at];
     const std::optional<QRgb> key = image.keyColour();
     if (key)
         std::replace(colours.begin(), colours.begin() + std::ptrdiff_t(given), *key, QRgb(0));
@@ -293,50 +373,53 @@ public:
     CanvasRows(GifCanvas& canvas, const GifRect& drawn, const QRgb* colours, bool transparent,
                bool smallPalette)
         : colours_(colours)
+        , opaque_(colours, smallPalette && !transparent,
+                  drawn.width == canvas.area.width ? drawn.width * drawn.height : drawn.width)
         , canvas_(canvas)
         , top_(drawn.top)
         , left_(drawn.left - canvas.area.left)
         , width_(drawn.width)
         , transparent_(transparent)
-        , smallPalette_(smallPalette)
         , wholeRows_(drawn.width == canvas.area.width) {}
 
     void rows(int row, int step, int count, const std::uint8_t* indices, std::size_t stride) override {
         // Rows that follow each other over the canvas's width are one run.
         if (step == 1 && wholeRows_ && stride == std::size_t(width_)) {
-            draw(indices, at(row), width_ * count);
+            count *= width_;
+            if (transparent_)
+                drawTransparentRow(indices, at(row), count, colours_);
+            else
+                opaque_.draw(indices, 0, at(row), 0, count, 1);
             return;
         }
-        for (int n = 0; n < count; ++n, row += step, indices += stride)
-            draw(indices, at(row), width_);
+        const std::size_t canvasStride = std::size_t(step) * std::size_t(canvas_.area.width);
+        if (!transparent_) {
+            opaque_.draw(indices, stride, at(row), canvasStride, width_, count);
+            return;
+        }
+        QRgb* to = at(row);
+        for (int n = 0; n < count; ++n, indices += stride, to += canvasStride)
+            drawTransparentRow(indices, to, width_, colours_);
     }
     void zeroRows(int row, int step, int count) override {
         const QRgb colour = colours_[0];
         if (colour == kLeavesBeneath)
             return;
-        for (int n = 0; n < count; ++n, row += step)
-            std::fill_n(at(row), width_, colour);
+        fillRows(at(row), std::size_t(step) * std::size_t(canvas_.area.width), std::size_t(width_), count,
+                 colour);
     }
 
 private:
     // Where row row of the drawn part starts.
     QRgb* at(int row) const { return canvas_.row(top_ + row) + left_; }
-    void draw(const std::uint8_t* from, QRgb* to, int width) const {
-        if (transparent_)
-            drawTransparentRow(from, to, width, colours_);
-        else if (smallPalette_)
-            drawSmallPaletteRow(from, to, width, colours_);
-        else
-            drawOpaqueRow(from, to, width, colours_);
-    }
 
     const QRgb* colours_;
+    OpaqueRows opaque_;
     GifCanvas& canvas_;
     int top_;  // the drawn part's top row on the logical screen
     int left_; // where the drawn part starts in a row of the canvas
     int width_;
     bool transparent_;
-    bool smallPalette_; // no index above 15
     bool wholeRows_;
 };
 } // namespace
@@ -356,10 +439,11 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const int transparent = frame.transparentIndex;
     // A minimum code size of 4 or less makes no index above 15.
     const bool smallPalette = frame.minimumCodeSize <= 4;
-    // A frame the picture does not keep goes from its data straight into the canvas.
-    if (!image.keepsDrawnFrames() && !image.isFrameDecoded(index)) {
+    // A frame the picture does not keep, and a still drawn for the first time, go from their
+    // data straight into the canvas.
+    if (image.drawsStraight(index)) {
         CanvasRows rows(canvas, drawn, colours, transparent >= 0, smallPalette);
-        image.decodeFrameRows(index, drawn, rows);
+        image.decodeFrameRows(frame, drawn, rows);
         return;
     }
     const GifIndices& pixels = image.framePixels(index);
@@ -372,14 +456,13 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
                                std::size_t(drawn.top - decoded.top) * std::size_t(decoded.width) +
                                std::size_t(drawn.left - decoded.left);
     QRgb* to = canvas.row(drawn.top) + (drawn.left - canvas.area.left);
-    for (int row = 0; row < rows; ++row, from += decoded.width, to += canvas.area.width) {
-        if (transparent < 0 && smallPalette)
-            drawSmallPaletteRow(from, to, width, colours);
-        else if (transparent < 0)
-            drawOpaqueRow(from, to, width, colours);
-        else
+    if (transparent >= 0) {
+        for (int row = 0; row < rows; ++row, from += decoded.width, to += canvas.area.width)
             drawTransparentRow(from, to, width, colours);
+        return;
     }
+    const OpaqueRows opaque(colours, smallPalette, width);
+    opaque.draw(from, std::size_t(decoded.width), to, std::size_t(canvas.area.width), width, rows);
 }
 
 void composeFrame(const GifPicture& image, int index, const GifRect& area, QRgb windowColour,

@@ -60,6 +60,7 @@ void GifPicture::clear() {
     decodeArea_ = {};
     hasTransparentFrame_ = false;
     keepsDrawnFrames_ = true;
+    drawnStraight_ = false;
     keyColour_.reset();
     generation_ = nextGeneration();
 }
@@ -67,8 +68,6 @@ void GifPicture::clear() {
 void GifPicture::dropDecoded() {
     kept_.clear();
     decodedBytes_ = 0;
-    coloursFrame_ = -1;
-    coloursOfFrame_.clear();
 }
 
 void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
@@ -93,11 +92,15 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
             throw GifError(GifErrorKind::TooLarge);
         updateKeeping();
         if (!isEmpty()) {
-            const int transparent = frame(0).transparentIndex;
-            const std::vector<QRgb>& table = frameColours(0);
+            const GifFrameRecord& first = contents_->file.frames.front();
+            const int transparent = first.hasTransparentIndex() ? first.transparentIndex : -1;
+            const GifColourTable table = frameColourTable(0);
             if (transparent >= 0 && std::size_t(transparent) < table.size())
                 keyColour_ = table[std::size_t(transparent)];
-            framePixels(0);
+            // A picture of one frame draws it straight from its data when first composed
+            // (drawsStraight): the canvas then holds all it shows.
+            if (frameCount() > 1)
+                framePixels(0);
         }
     } catch (...) {
         // The frames read before the error are dropped with the rest.
@@ -126,11 +129,19 @@ const GifIndices& GifPicture::framePixels(int index) const {
     return at->pixels;
 }
 
-void GifPicture::decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const {
-    const GifFrameInfo info = frame(index);
+void GifPicture::decodeFrameRows(const GifFrameInfo& info, const GifRect& area, GifRowSink& sink) const {
     ++framesDecoded_;
+    drawnStraight_ = true;
     ::decodeFrameRows(bytesOf(keptBytes()), info, info.visible.intersected(decodeArea_).intersected(area),
                       sink);
+}
+
+bool GifPicture::drawsStraight(int index) const {
+    if (isFrameDecoded(index))
+        return false;
+    if (!keepsDrawnFrames_)
+        return true;
+    return !drawnStraight_ && frameCount() == 1 && !decodesInPlace(frame(index), decodeArea_);
 }
 
 void GifPicture::updateKeeping() {
@@ -188,15 +199,24 @@ bool GifPicture::isFrameDecoded(int index) const {
     return at != kept_.end() && at->index == index;
 }
 
-const std::vector<QRgb>& GifPicture::frameColours(int index) const {
+GifColourTable GifPicture::frameColourTable(int index) const {
     // The record says whether there is a local table; only then is the frame's GifFrameInfo made.
+    const std::uint8_t* bytes = bytesOf(keptBytes()).data();
     if (!(file().frames.at(std::size_t(index)).flags & GifFrameRecord::kLocalTable))
-        return file().globalColours;
-    if (coloursFrame_ != index) {
-        const GifFrameInfo info = frame(index);
-        coloursOfFrame_ =
-            gifColourTable(bytesOf(keptBytes()), info.localColoursOffset, std::size_t(info.localColourCount));
-        coloursFrame_ = index;
-    }
-    return coloursOfFrame_;
+        return {bytes + file().globalColoursOffset, std::size_t(file().globalColourCount)};
+    const GifFrameInfo info = frame(index);
+    return {bytes + info.localColoursOffset, std::size_t(info.localColourCount)};
+}
+
+std::vector<QRgb> GifPicture::frameColours(int index) const {
+    const GifColourTable table = frameColourTable(index);
+    std::vector<QRgb> colours(table.size());
+    for (std::size_t at = 0; at < table.size(); ++at)
+        colours[at] = table[at];
+    return colours;
+}
+
+std::vector<QRgb> GifPicture::globalColours() const {
+    return gifColourTable(bytesOf(keptBytes()), file().globalColoursOffset,
+                          std::size_t(file().globalColourCount));
 }

@@ -20,8 +20,9 @@
 class GifContentsCache;
 
 // A GIF picture held in memory: empty (no frames) or an animation read from a file's bytes.
-// The block structure is read at load and the first frame decoded; every other frame is decoded
-// when it is first asked for, and kept while the kept frames fit kDecodedBudgetBytes.
+// The block structure is read at load and the first frame of an animation decoded; every other
+// frame is decoded when it is first asked for, and kept while the kept frames fit
+// kDecodedBudgetBytes. The frame of a still is drawn straight from its data the first time.
 // Only the frames' pixels inside the decode area are decoded, so that a picture that declares a
 // screen of 65535 × 65535 costs no more than the part its owner can show.
 // Of the file only the bytes up to the last frame's data are kept (a short tail such as the
@@ -60,11 +61,24 @@ public:
     // not, keeping the latest ones would spare nothing, since a loop asks for the oldest next;
     // such frames are drawn straight from their data (decodeFrameRows), with no memory of their own.
     bool keepsDrawnFrames() const { return keepsDrawnFrames_; }
-    // Decodes the frame's pixels inside area ∩ framePixelArea(index) into sink, without keeping
-    // them (decodeFrameRows); counted in framesDecoded.
-    void decodeFrameRows(int index, const GifRect& area, GifRowSink& sink) const;
+    // Whether frame index is drawn straight from its data (decodeFrameRows) rather than from
+    // kept pixels: a frame the picture does not keep, or the only frame of a picture the first
+    // time it is drawn. A still's canvas is mostly composed once and then shown as it is, so
+    // its pixels are decoded and kept only when it is drawn again (a new size, another
+    // composer); but where they are decoded in place (decodesInPlace), keeping them costs no
+    // copy and they are drawn as one run, which is quicker than rows through the row buffer.
+    bool drawsStraight(int index) const;
+    // Decodes the pixels of frame (frame(index) of this picture) inside area ∩ framePixelArea(index)
+    // into sink, without keeping them (decodeFrameRows); counted in framesDecoded.
+    void decodeFrameRows(const GifFrameInfo& frame, const GifRect& area, GifRowSink& sink) const;
     // frame(index).visible inside the decode area: where framePixels lie on the logical screen.
-    GifRect framePixelArea(int index) const { return frame(index).visible.intersected(decodeArea_); }
+    // From the frame's record, without making its GifFrameInfo.
+    GifRect framePixelArea(int index) const {
+        const GifFrameRecord& record = file().frames.at(static_cast<std::size_t>(index));
+        return GifRect{record.left, record.top, record.width, record.height}
+            .intersected({0, 0, width(), height()})
+            .intersected(decodeArea_);
+    }
     bool isFrameDecoded(int index) const;
     // How many frames were decoded since the picture was made, counting those decoded again
     // after they were dropped: what the frames shown have cost.
@@ -98,11 +112,11 @@ public:
     void setDecodedBudget(std::size_t bytes);
     // The frame's delay in ms, clamped (frameDelayMs).
     int frameDelay(int index) const { return frameDelayMs(frame(index).delayCentiseconds); }
-    // The frame's own colour table, else the global one. Valid until the colours of another
-    // frame are asked for.
-    const std::vector<QRgb>& frameColours(int index) const;
-
-    const std::vector<QRgb>& globalColours() const { return file().globalColours; }
+    // The frame's own colour table, else the global one, where the kept bytes hold it.
+    GifColourTable frameColourTable(int index) const;
+    // The same as a list, and the global table.
+    std::vector<QRgb> frameColours(int index) const;
+    std::vector<QRgb> globalColours() const;
     std::optional<QRgb> backgroundColour() const { return file().backgroundColour; }
     std::optional<int> loopCount() const { return file().loopCount; }
     bool hasTransparentFrame() const { return hasTransparentFrame_; }
@@ -146,11 +160,10 @@ private:
     mutable std::vector<KeptFrame> kept_;
     mutable std::size_t decodedBytes_ = 0;
     std::size_t budget_ = kDecodedBudgetBytes;
-    mutable int coloursFrame_ = -1; // whose local colour table coloursOfFrame_ holds
-    mutable std::vector<QRgb> coloursOfFrame_;
     GifRect decodeArea_;
     bool hasTransparentFrame_ = false;
     bool keepsDrawnFrames_ = true;
+    mutable bool drawnStraight_ = false; // a frame was drawn straight since the load
     std::optional<QRgb> keyColour_;
     std::uint64_t generation_ = 0;
     mutable std::uint64_t framesDecoded_ = 0;

@@ -106,10 +106,11 @@ void parseHeader(ByteCursor& cursor, GifFile& file) {
     file.width = cursor.word(kScreenWidthOffset);
     file.height = cursor.word(kScreenHeightOffset);
     if (tableSize > 0) {
-        file.globalColours =
-            gifColourTable(cursor.whole(), cursor.offset() + kHeaderSize, tableSize / kColourTableEntrySize);
-        if (std::size_t(backgroundIndex) < file.globalColours.size())
-            file.backgroundColour = file.globalColours[std::size_t(backgroundIndex)];
+        file.globalColoursOffset = cursor.offset() + kHeaderSize;
+        file.globalColourCount = int(tableSize / kColourTableEntrySize);
+        if (backgroundIndex < file.globalColourCount)
+            file.backgroundColour = GifColourTable{
+                cursor.bytes(kHeaderSize), tableSize / kColourTableEntrySize}[std::size_t(backgroundIndex)];
     }
     cursor.advance(kHeaderSize + tableSize);
     file.usedBytes = cursor.offset();
@@ -543,20 +544,23 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
     const int height = bounds.height;
     const int firstRow = kept.top - bounds.top;
     const int endRow = kept.bottom() - bounds.top;
-    // The passes: where each starts among the stored rows, its first row in the frame and its step.
+    // The passes: where each starts among the stored rows, its first row in the frame and its
+    // step, a power of two (shifted, since a division a pass was a measurable part of a tiny
+    // frame's cost).
     struct Pass {
         int stored;
         int first;
         int step;
+        int shift;
     };
     const RowOrder order(height, frame.interlaced);
-    Pass passes[4] = {{0, 0, 1}};
+    Pass passes[4] = {{0, 0, 1, 0}};
     int passCount = 1;
     if (frame.interlaced) {
-        passes[0] = {order.passStart(0), 0, 8};
-        passes[1] = {order.passStart(1), 4, 8};
-        passes[2] = {order.passStart(2), 2, 4};
-        passes[3] = {order.passStart(3), 1, 2};
+        passes[0] = {order.passStart(0), 0, 8, 3};
+        passes[1] = {order.passStart(1), 4, 8, 3};
+        passes[2] = {order.passStart(2), 2, 4, 2};
+        passes[3] = {order.passStart(3), 1, 2, 1};
         passCount = 4;
     }
     // The pass's rows inside the kept part: from the first at or below firstRow to the last
@@ -568,7 +572,8 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
         const Pass& pass = passes[p];
         const int passRows = (p + 1 < passCount ? passes[p + 1].stored : height) - pass.stored;
         const auto rowsAbove = [&](int row) {
-            return row <= pass.first ? 0 : std::min(passRows, (row - pass.first + pass.step - 1) / pass.step);
+            return row <= pass.first ? 0
+                                     : std::min(passRows, (row - pass.first + pass.step - 1) >> pass.shift);
         };
         from[p] = rowsAbove(firstRow);
         to[p] = rowsAbove(endRow);
@@ -594,17 +599,28 @@ void decodeFrameRows(std::span<const std::uint8_t> data, const GifFrameInfo& fra
     }
 }
 
+namespace {
+// Whether the kept part of the frame is whole rows from its top, in order.
+bool wholeRowsFromTop(const GifFrameInfo& frame, const GifRect& kept) {
+    return !frame.interlaced && kept.left == frame.bounds.left && kept.width == frame.bounds.width &&
+           kept.top == frame.bounds.top;
+}
+} // namespace
+
+bool decodesInPlace(const GifFrameInfo& frame, const GifRect& area) {
+    const GifRect kept = frame.visible.intersected(area);
+    return wholeRowsFromTop(frame, kept) && kept.area() > kCopiedFrameBytes;
+}
+
 GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                              const GifRect& area) {
     const GifRect kept = frame.visible.intersected(area);
     if (kept.isEmpty())
         return {};
-    const GifRect& bounds = frame.bounds;
     // Whole rows from the frame's top, in order: decoded in place, with room for a whole string
     // past the end, so that the decoder never tests the room left; the room is given back.
     // Decoding ends with the last kept row; pixels the data does not give are set to index 0.
-    if (!frame.interlaced && kept.left == bounds.left && kept.width == bounds.width &&
-        kept.top == bounds.top) {
+    if (wholeRowsFromTop(frame, kept)) {
         const std::size_t want = kept.area();
         LzwDecoder decoder(data.subspan(frame.imageDataOffset, frame.imageDataSize), frame.minimumCodeSize);
         if (want <= kCopiedFrameBytes) {

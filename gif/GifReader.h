@@ -91,7 +91,10 @@ struct GifFrameRecord {
 struct GifFile {
     int width = 0; // the logical screen
     int height = 0;
-    std::vector<QRgb> globalColours;
+    // The global colour table in the file's bytes, 3 bytes an entry; read where a frame is
+    // drawn, so that a load makes no list of it.
+    std::size_t globalColoursOffset = 0;
+    int globalColourCount = 0;            // 0: none
     std::optional<QRgb> backgroundColour; // the header's background index inside the global table
     std::optional<int> loopCount;         // from a NETSCAPE2.0 or ANIMEXTS1.0 extension
     std::vector<GifFrameRecord> frames;
@@ -99,6 +102,15 @@ struct GifFile {
     std::size_t usedBytes = 0;
 
     GifFrameInfo frame(std::size_t index) const;
+};
+
+// A colour table as a file's bytes hold it: entries of red, green and blue.
+struct GifColourTable {
+    const std::uint8_t* rgb = nullptr;
+    std::size_t entries = 0;
+
+    std::size_t size() const { return entries; }
+    QRgb operator[](std::size_t at) const { return qRgb(rgb[3 * at], rgb[3 * at + 1], rgb[3 * at + 2]); }
 };
 
 // A colour table of entries × 3 bytes (red, green, blue) at offset in a file's bytes.
@@ -161,6 +173,10 @@ private:
 // inside the area, so the work and memory follow the area, not the frame.
 GifIndices decodeFramePixels(std::span<const std::uint8_t> data, const GifFrameInfo& frame,
                              const GifRect& area);
+
+// Whether decodeFramePixels decodes the frame in place, with no copy of its rows: whole rows
+// from its top in order, more than a few KB of them.
+bool decodesInPlace(const GifFrameInfo& frame, const GifRect& area);
 
 // Where decodeFrameRows hands a frame's rows, each once, in the order the file stores them.
 class GifRowSink {

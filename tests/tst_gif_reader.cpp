@@ -100,6 +100,8 @@ private slots:
     void cutFrameKeepsNothingOfTheFrameBefore();
     void framesBeyondTheBudgetAreDrawnStraight_data();
     void framesBeyondTheBudgetAreDrawnStraight();
+    void stillIsDrawnStraightOnce_data();
+    void stillIsDrawnStraightOnce();
 };
 
 void GifReaderTest::errors_data() {
@@ -759,6 +761,69 @@ void GifReaderTest::framesBeyondTheBudgetAreDrawnStraight() {
     QVERIFY(!straight.isFrameDecoded(1));
     QCOMPARE(straight.decodedBytes(), std::size_t(screenWidth * screenHeight));
     QCOMPARE(straight.framesDecoded(), std::uint64_t(2));
+}
+
+void GifReaderTest::stillIsDrawnStraightOnce_data() {
+    // A picture of one frame decodes nothing at load: its first composition draws the frame
+    // from its data straight into the canvas, and only a second one (a new size, another
+    // composer) decodes and keeps it; unless its pixels are decoded in place (whole rows in
+    // order, over 4 KB), which costs no copy: it is then kept at once. Either way it must draw
+    // what the kept pixels draw. Sixteen colours, so that rows of 16 pixels and more go sixteen
+    // at a time.
+    QTest::addColumn<GifRect>("bounds");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<int>("cut"); // bytes cut off the file's end, inside the frame's data
+    QTest::addColumn<GifRect>("area");
+    QTest::addColumn<bool>("straight");
+    const GifRect screen{0, 0, 60, 100};
+    QTest::addRow("in order") << GifRect{0, 0, 60, 50} << false << -1 << 0 << screen << true;
+    QTest::addRow("interlaced, cut short") << screen << true << -1 << 90 << screen << true;
+    QTest::addRow("interlaced, past the screen's edges")
+        << GifRect{23, 70, 60, 50} << true << -1 << 0 << screen << true;
+    QTest::addRow("transparent, cut short") << GifRect{5, 5, 40, 40} << false << 3 << 40 << screen << true;
+    QTest::addRow("interlaced, a part") << screen << true << -1 << 0 << GifRect{10, 13, 37, 15} << true;
+    QTest::addRow("in order, decoded in place") << screen << false << -1 << 0 << screen << false;
+}
+
+void GifReaderTest::stillIsDrawnStraightOnce() {
+    QFETCH(GifRect, bounds);
+    QFETCH(bool, interlaced);
+    QFETCH(int, transparent);
+    QFETCH(int, cut);
+    QFETCH(GifRect, area);
+    QFETCH(bool, straight);
+    std::vector<QRgb> colours;
+    for (int n = 0; n < 16; ++n)
+        colours.push_back(qRgb(n * 16, 255 - n * 9, n * 5 + 3));
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < bounds.height; ++y)
+        for (int x = 0; x < bounds.width; ++x)
+            pixels.push_back(std::uint8_t((x / 3 + y * 5 + x * y) % 16));
+    GifWriterFrame frame = frameOf(bounds.left, bounds.top, bounds.width, bounds.height, pixels);
+    frame.interlaced = interlaced;
+    frame.transparentIndex = transparent;
+    QByteArray gif = writeGif(pictureOf(60, 100, {frame}, colours));
+    gif.chop(1 + cut); // the trailer, then the data's end
+
+    GifPicture kept;
+    kept.load(gif);
+    kept.framePixels(0);
+    GifComposer keptComposer;
+    const GifCanvas& expected = keptComposer.compose(kept, 0, area, kWhite);
+    GifPicture still;
+    still.load(gif);
+    QCOMPARE(still.framesDecoded(), std::uint64_t(0));
+    GifComposer first;
+    QVERIFY(first.compose(still, 0, area, kWhite).pixels == expected.pixels);
+    QCOMPARE(still.isFrameDecoded(0), !straight);
+    QCOMPARE(still.decodedBytes(), straight ? std::size_t(0) : still.framePixelArea(0).area());
+    GifComposer second;
+    QVERIFY(second.compose(still, 0, area, kWhite).pixels == expected.pixels);
+    QVERIFY(still.isFrameDecoded(0));
+    GifComposer third;
+    QVERIFY(third.compose(still, 0, area, kWhite).pixels == expected.pixels);
+    QCOMPARE(still.framesDecoded(), std::uint64_t(straight ? 2 : 1));
 }
 
 QTEST_MAIN(GifReaderTest)

@@ -132,7 +132,7 @@ void decodeWithinATinyBudget(const QByteArray& bytes, const GifPicture& whole, G
 }
 
 // A picture that keeps no frame but the first draws the others straight from their data: the
-// same compositions as a picture that keeps every frame it decodes.
+// same compositions as a picture that keeps every frame it decodes, and draws from them.
 void drawnStraightAsKept(const QByteArray& bytes, const GifPicture& image, const GifRect& area) {
     GifPicture kept;
     kept.decodeAreaFor = image.decodeAreaFor;
@@ -146,6 +146,8 @@ void drawnStraightAsKept(const QByteArray& bytes, const GifPicture& image, const
         fail("a picture keeps its frames against its budget");
     const int frames = std::min(image.frameCount(), fastMode() ? kFastComparedFrames : kComparedFrames);
     for (int index = 0; index < frames; ++index) {
+        // Asked for first, so that even the frame of a still is drawn from its kept pixels.
+        kept.framePixels(index);
         GifCanvas fromKept;
         composeFrame(kept, index, area, kWindow, fromKept);
         GifCanvas fromData;
