@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -90,9 +91,15 @@ void registerBenchmarks(const std::vector<BenchInput>& inputs,
             }
 }
 
+// A reader that gives no frame of an input refuses it (stb_image does so for a frame that reaches
+// past the screen): it is named as such and left out of that input's comparisons, since neither its
+// frames nor the time it takes to give up say anything of how it decodes.
+using Refusals = std::set<std::string>; // keyOf("full", reader, input) of each refusal
+
 // Prints every frame's checksum per reader and whether they agree; returns false where identical
-// frames are required and they differ.
-bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<GifReaderUnderTest>& readers) {
+// frames are required and the readers that decode the input differ. Adds the refusals to refused.
+bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<GifReaderUnderTest>& readers,
+                    Refusals& refused) {
     bool allRequiredIdentical = true;
     std::printf("\n== Composed frames: FNV-1a of each frame's RGBA bytes ==\n");
     for (const BenchInput& input : inputs) {
@@ -106,6 +113,12 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
         size_t frames = 0;
         for (const auto& readerSums : sums)
             frames = std::max(frames, readerSums.size());
+        std::vector<bool> refuses(readers.size(), false);
+        for (size_t r = 1; r < readers.size(); ++r)
+            if (sums[r].empty() && !sums[0].empty()) {
+                refuses[r] = true;
+                refused.insert(keyOf("full", readers[r], input));
+            }
         int differing = 0;
         std::printf(
             "\n%s (%lld bytes, %s)\n%5s", qPrintable(input.name), static_cast<long long>(input.bytes.size()),
@@ -123,7 +136,7 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
                     std::printf("      %08x", sums[r][frame]);
                 else
                     std::printf(" %13s", "-");
-                same = same && frame < sums[r].size() && sums[r][frame] == sums[0][frame];
+                same = same && (refuses[r] || (frame < sums[r].size() && sums[r][frame] == sums[0][frame]));
             }
             std::printf("%s\n", same ? "" : "  differ");
             differing += same ? 0 : 1;
@@ -134,6 +147,10 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
                 ? "all readers compose identical frames"
                 : qPrintable(
                       QStringLiteral("%1 of %2 frames differ between readers").arg(differing).arg(frames)));
+        for (size_t r = 0; r < readers.size(); ++r)
+            if (refuses[r])
+                std::printf("%s: %s refuses it (no frames): left out of its comparisons\n",
+                            qPrintable(input.name), readers[r].name);
         if (differing && input.requiresIdenticalFrames)
             allRequiredIdentical = false;
     }
@@ -141,7 +158,8 @@ bool printChecksums(const std::vector<BenchInput>& inputs, const std::vector<Gif
 }
 
 void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifReaderUnderTest>& readers,
-                  const std::map<std::string, double>& medianMs, bool framesIdentical) {
+                  const std::map<std::string, double>& medianMs, bool framesIdentical,
+                  const Refusals& refused) {
     const GifReaderUnderTest& ours = readers.front();
     const bool haveOurs = std::string(ours.name) == "ours";
     std::printf("\n== Median times (ms) and ratios: the other reader's time / %s's ==\n", ours.name);
@@ -157,6 +175,10 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
         const Timing base = timingOf(ours);
         for (const GifReaderUnderTest& reader : readers) {
             const Timing timing = timingOf(reader);
+            if (refused.count(keyOf("full", reader, input))) {
+                std::printf("%-32s %-13s %11s\n", qPrintable(input.name), reader.name, "refuses it");
+                continue;
+            }
             totals[reader.name].fullMs += timing.fullMs;
             totals[reader.name].firstMs += timing.firstMs;
             const double fullRatio = timing.fullMs / base.fullMs;
@@ -177,6 +199,8 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
                     total.firstMs, total.fullMs / totals[ours.name].fullMs,
                     total.firstMs / totals[ours.name].firstMs);
     }
+    if (!refused.empty())
+        std::printf("(a reader's total leaves out the inputs it refuses)\n");
 
     std::printf("\n== Targets ==\n");
     if (!haveOurs) {
@@ -201,6 +225,10 @@ void printSummary(const std::vector<BenchInput>& inputs, const std::vector<GifRe
         const std::string name = reader.name;
         if (name == "ours")
             continue;
+        if (!worstFullRatio.count(name)) {
+            std::printf("        %s refuses every input: nothing to compare\n", name.c_str());
+            continue;
+        }
         const double needed = name == "giflib" ? 2.0 : 1.0;
         const double worst = worstFullRatio[name];
         std::printf("%s full decode %s %s on every input: worst %.2fx (%s)\n", verdict(worst >= needed),
@@ -285,12 +313,13 @@ int main(int argc, char** argv) {
 
     std::printf("machine: %s, %s, %d logical CPUs\n", qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::currentCpuArchitecture()), QThread::idealThreadCount());
-    const bool framesIdentical = printChecksums(inputs, readers);
+    Refusals refused;
+    const bool framesIdentical = printChecksums(inputs, readers, refused);
 
     registerBenchmarks(inputs, readers);
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printSummary(inputs, readers, reporter.medianMs, framesIdentical);
+    printSummary(inputs, readers, reporter.medianMs, framesIdentical, refused);
     return 0;
 }
