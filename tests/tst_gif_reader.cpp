@@ -723,6 +723,21 @@ void GifReaderTest::framesBeyondTheBudgetAreDrawnStraight_data() {
         << 1400 << GifRect{0, 0, 1400, 50} << true << -1 << 200 << GifRect{700, 3, 20, 40};
 }
 
+namespace {
+// A frame at bounds whose indices below colours change from pixel to pixel and row to row, so
+// that a row or pass drawn in the wrong place shows.
+GifWriterFrame patternedFrame(const GifRect& bounds, int colours, bool interlaced, int transparent) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < bounds.height; ++y)
+        for (int x = 0; x < bounds.width; ++x)
+            pixels.push_back(std::uint8_t((x / 3 + y * 5 + x * y) % colours));
+    GifWriterFrame frame = frameOf(bounds.left, bounds.top, bounds.width, bounds.height, pixels);
+    frame.interlaced = interlaced;
+    frame.transparentIndex = transparent;
+    return frame;
+}
+} // namespace
+
 void GifReaderTest::framesBeyondTheBudgetAreDrawnStraight() {
     QFETCH(int, screenWidth);
     QFETCH(GifRect, bounds);
@@ -731,13 +746,7 @@ void GifReaderTest::framesBeyondTheBudgetAreDrawnStraight() {
     QFETCH(int, cut);
     QFETCH(GifRect, area);
     const int screenHeight = 50;
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < bounds.height; ++y)
-        for (int x = 0; x < bounds.width; ++x)
-            pixels.push_back(std::uint8_t((x / 3 + y * 5 + x * y) % 4));
-    GifWriterFrame second = frameOf(bounds.left, bounds.top, bounds.width, bounds.height, pixels);
-    second.interlaced = interlaced;
-    second.transparentIndex = transparent;
+    const GifWriterFrame second = patternedFrame(bounds, 4, interlaced, transparent);
     QByteArray gif = writeGif(
         pictureOf(screenWidth, screenHeight, {solidFrame(0, 0, screenWidth, screenHeight, 1), second}));
     gif.chop(1 + cut); // the trailer, then the data's end
@@ -796,13 +805,7 @@ void GifReaderTest::stillIsDrawnStraightOnce() {
     std::vector<QRgb> colours;
     for (int n = 0; n < 16; ++n)
         colours.push_back(qRgb(n * 16, 255 - n * 9, n * 5 + 3));
-    std::vector<std::uint8_t> pixels;
-    for (int y = 0; y < bounds.height; ++y)
-        for (int x = 0; x < bounds.width; ++x)
-            pixels.push_back(std::uint8_t((x / 3 + y * 5 + x * y) % 16));
-    GifWriterFrame frame = frameOf(bounds.left, bounds.top, bounds.width, bounds.height, pixels);
-    frame.interlaced = interlaced;
-    frame.transparentIndex = transparent;
+    const GifWriterFrame frame = patternedFrame(bounds, 16, interlaced, transparent);
     QByteArray gif = writeGif(pictureOf(60, 100, {frame}, colours));
     gif.chop(1 + cut); // the trailer, then the data's end
 
