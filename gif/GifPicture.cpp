@@ -207,16 +207,3 @@ GifColourTable GifPicture::frameColourTable(int index) const {
     const GifFrameInfo info = frame(index);
     return {bytes + info.localColoursOffset, std::size_t(info.localColourCount)};
 }
-
-std::vector<QRgb> GifPicture::frameColours(int index) const {
-    const GifColourTable table = frameColourTable(index);
-    std::vector<QRgb> colours(table.size());
-    for (std::size_t at = 0; at < table.size(); ++at)
-        colours[at] = table[at];
-    return colours;
-}
-
-std::vector<QRgb> GifPicture::globalColours() const {
-    return gifColourTable(bytesOf(keptBytes()), file().globalColoursOffset,
-                          std::size_t(file().globalColourCount));
-}

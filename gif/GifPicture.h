@@ -114,9 +114,6 @@ public:
     int frameDelay(int index) const { return frameDelayMs(frame(index).delayCentiseconds); }
     // The frame's own colour table, else the global one, where the kept bytes hold it.
     GifColourTable frameColourTable(int index) const;
-    // The same as a list, and the global table.
-    std::vector<QRgb> frameColours(int index) const;
-    std::vector<QRgb> globalColours() const;
     std::optional<QRgb> backgroundColour() const { return file().backgroundColour; }
     std::optional<int> loopCount() const { return file().loopCount; }
     bool hasTransparentFrame() const { return hasTransparentFrame_; }

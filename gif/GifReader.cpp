@@ -210,15 +210,6 @@ bool parseImage(ByteCursor& cursor, GifFile& file, PendingControl& control) {
 }
 } // namespace
 
-std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset,
-                                 std::size_t entries) {
-    std::vector<QRgb> colours(entries);
-    const std::uint8_t* bytes = data.data() + offset;
-    for (std::size_t i = 0; i < entries; ++i)
-        colours[i] = qRgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
-    return colours;
-}
-
 GifFrameInfo GifFile::frame(std::size_t index) const {
     const GifFrameRecord& record = frames.at(index);
     GifFrameInfo frame;

@@ -113,9 +113,6 @@ struct GifColourTable {
     QRgb operator[](std::size_t at) const { return qRgb(rgb[3 * at], rgb[3 * at + 1], rgb[3 * at + 2]); }
 };
 
-// A colour table of entries × 3 bytes (red, green, blue) at offset in a file's bytes.
-std::vector<QRgb> gifColourTable(std::span<const std::uint8_t> data, std::size_t offset, std::size_t entries);
-
 // Reads the blocks of a whole file. Raises GifError: UnknownVersion, UnrecognizedExtension with
 // the label, TruncatedBlock where the data ends inside an image descriptor, a local colour table
 // or before a frame's code size, StrayByte for a byte where a block must begin. Image data that

@@ -260,10 +260,16 @@ void GifReaderTest::localTableOverridesGlobal() {
     GifWriterFrame second = solidFrame(0, 0, 4, 3, 1);
     second.localColours = {kBlack, kWhite};
     const GifPicture image = loaded(writeGif(pictureOf(4, 3, {solidFrame(0, 0, 4, 3, 1), second})));
-    QCOMPARE(image.globalColours(), fourColours());
-    QCOMPARE(image.frameColours(0), fourColours());
-    QCOMPARE(image.frameColours(1), (std::vector<QRgb>{kBlack, kWhite}));
     QCOMPARE(image.framePixels(1), std::vector<std::uint8_t>(12, 1));
+    // Index 1 is green in the global table and white in the second frame's own.
+    GifComposer composer;
+    const GifRect screen{0, 0, 4, 3};
+    const auto allOf = [](const GifCanvas& canvas, QRgb colour) {
+        return std::all_of(canvas.pixels.begin(), canvas.pixels.end(),
+                           [&](QRgb pixel) { return pixel == colour; });
+    };
+    QVERIFY(allOf(composer.compose(image, 0, screen, kGrey), kGreen));
+    QVERIFY(allOf(composer.compose(image, 1, screen, kGrey), kWhite));
 }
 
 void GifReaderTest::backgroundColourNeedsIndexInsideGlobalTable_data() {
