@@ -95,25 +95,39 @@ QRgb compositionBackground(const GifPicture& image, QRgb windowColour) {
 }
 
 namespace {
-// One colour over count pixels, four to a store (which the compiler does not make of a fill at
-// this level of optimisation), the last four overlapping those before.
-void fillPixels(QRgb* to, std::size_t count, QRgb colour) {
+// count rows of width pixels in one colour, each stride pixels after the one before: one call,
+// not one a row, and rows that follow each other as one run. Four pixels to a store (which the
+// compiler does not make of a fill at this level of optimisation), two stores a step, a row's
+// last four overlapping those before: the rows a cut-short frame leaves are a few dozen pixels
+// each, where the loop's own steps counted.
+void fillRows(QRgb* to, std::size_t stride, std::size_t width, int count, QRgb colour) {
+    if (count <= 0)
+        return;
+    if (stride == width) {
+        width *= std::size_t(count);
+        count = 1;
+    }
 #if defined(__SSE2__)
-    if (count >= 4) {
+    if (width >= 4) {
         const __m128i four = _mm_set1_epi32(int(colour));
-        for (std::size_t at = 0; at + 4 < count; at += 4)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), four);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 4), four);
+        for (int row = 0; row < count; ++row, to += stride) {
+            const auto store = [&](std::size_t at) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), four);
+            };
+            std::size_t at = 0;
+            for (; at + 8 < width; at += 8) {
+                store(at);
+                store(at + 4);
+            }
+            if (at + 4 < width)
+                store(at);
+            store(width - 4);
+        }
         return;
     }
 #endif
-    std::fill_n(to, count, colour);
-}
-
-// count rows of width pixels, each stride pixels after the one before: one call, not one a row.
-void fillRows(QRgb* to, std::size_t stride, std::size_t width, int count, QRgb colour) {
     for (int row = 0; row < count; ++row, to += stride)
-        fillPixels(to, width, colour);
+        std::fill_n(to, width, colour);
 }
 } // namespace
 
@@ -441,7 +455,7 @@ void drawFrame(const GifPicture& image, int index, GifCanvas& canvas) {
     const bool smallPalette = frame.minimumCodeSize <= 4;
     // A frame the picture does not keep, and a still drawn for the first time, go from their
     // data straight into the canvas.
-    if (image.drawsStraight(index)) {
+    if (image.drawsStraight(index, frame)) {
         CanvasRows rows(canvas, drawn, colours, transparent >= 0, smallPalette);
         image.decodeFrameRows(frame, drawn, rows);
         return;

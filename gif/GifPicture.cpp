@@ -93,10 +93,11 @@ void GifPicture::load(QByteArray contents, GifContentsCache* cache) {
         updateKeeping();
         if (!isEmpty()) {
             const GifFrameRecord& first = contents_->file.frames.front();
-            const int transparent = first.hasTransparentIndex() ? first.transparentIndex : -1;
-            const GifColourTable table = frameColourTable(0);
-            if (transparent >= 0 && std::size_t(transparent) < table.size())
-                keyColour_ = table[std::size_t(transparent)];
+            if (first.hasTransparentIndex()) {
+                const GifColourTable table = frameColourTable(0);
+                if (std::size_t(first.transparentIndex) < table.size())
+                    keyColour_ = table[std::size_t(first.transparentIndex)];
+            }
             // A picture of one frame draws it straight from its data when first composed
             // (drawsStraight): the canvas then holds all it shows.
             if (frameCount() > 1)
@@ -136,12 +137,12 @@ void GifPicture::decodeFrameRows(const GifFrameInfo& info, const GifRect& area, 
                       sink);
 }
 
-bool GifPicture::drawsStraight(int index) const {
+bool GifPicture::drawsStraight(int index, const GifFrameInfo& frame) const {
     if (isFrameDecoded(index))
         return false;
     if (!keepsDrawnFrames_)
         return true;
-    return !drawnStraight_ && frameCount() == 1 && !decodesInPlace(frame(index), decodeArea_);
+    return !drawnStraight_ && frameCount() == 1 && !decodesInPlace(frame, decodeArea_);
 }
 
 void GifPicture::updateKeeping() {

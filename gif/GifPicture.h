@@ -67,7 +67,9 @@ public:
     // its pixels are decoded and kept only when it is drawn again (a new size, another
     // composer); but where they are decoded in place (decodesInPlace), keeping them costs no
     // copy and they are drawn as one run, which is quicker than rows through the row buffer.
-    bool drawsStraight(int index) const;
+    bool drawsStraight(int index) const { return drawsStraight(index, frame(index)); }
+    // The same, given frame(index), which a composer has made already.
+    bool drawsStraight(int index, const GifFrameInfo& frame) const;
     // Decodes the pixels of frame (frame(index) of this picture) inside area ∩ framePixelArea(index)
     // into sink, without keeping them (decodeFrameRows); counted in framesDecoded.
     void decodeFrameRows(const GifFrameInfo& frame, const GifRect& area, GifRowSink& sink) const;
