@@ -83,6 +83,7 @@ private slots:
     void boundedWorkReachesTheSameFrames_data();
     void boundedWorkReachesTheSameFrames();
     void indicesOutsideTheTableDrawBlackAfterAnyPicture();
+    void fillCoversExactlyItsRect();
     void smallTablesDrawEveryIndex_data();
     void smallTablesDrawEveryIndex();
 };
@@ -490,6 +491,26 @@ void GifComposeTest::indicesOutsideTheTableDrawBlackAfterAnyPicture() {
         frame.transparentIndex = step.transparent;
         const GifPicture image = load(pictureOf(4, 1, {frame}, step.table));
         QVERIFY2(row(composed(image, 0), 0) == step.expected, step.what);
+    }
+}
+
+void GifComposeTest::fillCoversExactlyItsRect() {
+    // Every width from one pixel to a few stores' worth, at every offset in a row, and rows as
+    // wide as the canvas (one run): the fill of a disposal 2 frame and of the rows a cut-short
+    // frame leaves; each pixel inside takes the colour, none outside.
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 5;
+    for (int width = 1; width <= kWidth; ++width) {
+        for (int left = 0; left + width <= kWidth; left += width < 20 ? 1 : 7) {
+            GifCanvas canvas;
+            canvas.area = {0, 0, kWidth, kHeight};
+            canvas.pixels.assign(std::size_t(kWidth * kHeight), kWindow);
+            const GifRect rect{left, 1, width, 3};
+            fillRect(canvas, rect, kRed);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    QCOMPARE(canvas.pixel(x, y), rect.contains({x, y, 1, 1}) ? kRed : kWindow);
+        }
     }
 }
 
