@@ -188,7 +188,9 @@ void GifHostileStepsTest::winningLineLeavesTheOtherPiecesGoingOn() {
     };
     GameFixture::click(moves.back());
     QCOMPARE(dialogs.shown.size(), std::size_t(1));
-    QVERIFY(total >= 3);
+    // At least one frame decoded anew: the piece went on. Not one for each frame shown, since a
+    // repaint that trails draws the latest of these opaque whole frames alone.
+    QVERIFY(total >= 1);
     QVERIFY2(most <= 1, qPrintable(QStringLiteral("%1 frames decoded in one event").arg(most)));
 }
 
