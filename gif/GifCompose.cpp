@@ -204,6 +204,13 @@ bool canShuffleBytes() {
     return shuffles;
 }
 
+// Whether the processor has AVX, whose three-operand (VEX) form of the same shuffles needs no
+// register copies: a third fewer instructions for sixteen pixels.
+bool hasVex() {
+    static const bool vex = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return vex;
+}
+
 // Once a frame, not once a row: an interlaced frame's rows come one at a time.
 __attribute__((target("ssse3"))) void spreadPalette(const QRgb* colours, SpreadPalette& spread) {
     // Each colour's four bytes spread over four channel registers: a 4 × 4 transpose of the
@@ -223,8 +230,8 @@ __attribute__((target("ssse3"))) void spreadPalette(const QRgb* colours, SpreadP
 }
 
 // Sixteen pixels, at from and to.
-__attribute__((target("ssse3"))) inline void drawSixteen(const std::uint8_t* from, QRgb* to,
-                                                         const SpreadPalette& spread) {
+__attribute__((target("ssse3"), always_inline)) inline void drawSixteen(const std::uint8_t* from, QRgb* to,
+                                                                        const SpreadPalette& spread) {
     const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i b = _mm_shuffle_epi8(spread.blue, indices);
     const __m128i g = _mm_shuffle_epi8(spread.green, indices);
@@ -242,9 +249,9 @@ __attribute__((target("ssse3"))) inline void drawSixteen(const std::uint8_t* fro
 // Rows of at least 16 pixels, count of them, each stride indices and canvasStride pixels after
 // the one before. A row's last pixels are drawn as its last sixteen, over some drawn already:
 // the same colours again, for less than a tail drawn one colour at a time.
-__attribute__((target("ssse3"))) void drawSpreadRows(const std::uint8_t* from, std::size_t stride, QRgb* to,
-                                                     std::size_t canvasStride, int width, int count,
-                                                     const SpreadPalette& given) {
+__attribute__((target("ssse3"), always_inline)) inline void
+drawSpreadRowsInline(const std::uint8_t* from, std::size_t stride, QRgb* to, std::size_t canvasStride,
+                     int width, int count, const SpreadPalette& given) {
     // A copy the canvas's stores cannot reach, so that the registers are not read again after each.
     const SpreadPalette spread = given;
     for (int row = 0; row < count; ++row, from += stride, to += canvasStride) {
@@ -254,6 +261,19 @@ __attribute__((target("ssse3"))) void drawSpreadRows(const std::uint8_t* from, s
         if (x < width)
             drawSixteen(from + width - 16, to + width - 16, spread);
     }
+}
+
+// The same rows compiled twice: for SSSE3, and in AVX's encoding where hasVex().
+__attribute__((target("ssse3"))) void drawSpreadRows(const std::uint8_t* from, std::size_t stride, QRgb* to,
+                                                     std::size_t canvasStride, int width, int count,
+                                                     const SpreadPalette& spread) {
+    drawSpreadRowsInline(from, stride, to, canvasStride, width, count, spread);
+}
+
+__attribute__((target("avx"))) void drawSpreadRowsVex(const std::uint8_t* from, std::size_t stride, QRgb* to,
+                                                      std::size_t canvasStride, int width, int count,
+                                                      const SpreadPalette& spread) {
+    drawSpreadRowsInline(from, stride, to, canvasStride, width, count, spread);
 }
 #endif
 
@@ -267,6 +287,7 @@ public:
         : colours_(colours) {
 #if defined(GIF_SMALL_PALETTE_DRAW)
         spread_ = smallPalette && widest >= 16 && canShuffleBytes();
+        vex_ = spread_ && hasVex();
         if (spread_)
             spreadPalette(colours, palette_);
 #else
@@ -280,7 +301,10 @@ public:
               int count) const {
 #if defined(GIF_SMALL_PALETTE_DRAW)
         if (spread_ && width >= 16) {
-            drawSpreadRows(from, stride, to, canvasStride, width, count, palette_);
+            if (vex_)
+                drawSpreadRowsVex(from, stride, to, canvasStride, width, count, palette_);
+            else
+                drawSpreadRows(from, stride, to, canvasStride, width, count, palette_);
             return;
         }
 #endif
@@ -292,6 +316,7 @@ private:
     const QRgb* colours_;
 #if defined(GIF_SMALL_PALETTE_DRAW)
     bool spread_ = false;
+    bool vex_ = false;
     SpreadPalette palette_;
 #endif
 };
