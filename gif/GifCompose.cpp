@@ -197,20 +197,6 @@ struct SpreadPalette {
     __m128i alpha;
 };
 
-bool canShuffleBytes() {
-    // Asked once; the processor's features are read first, should this run before other
-    // static initialisers have done so.
-    static const bool shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-    return shuffles;
-}
-
-// Whether the processor has AVX, whose three-operand (VEX) form of the same shuffles needs no
-// register copies: a third fewer instructions for sixteen pixels.
-bool hasVex() {
-    static const bool vex = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    return vex;
-}
-
 // Once a frame, not once a row: an interlaced frame's rows come one at a time.
 __attribute__((target("ssse3"))) void spreadPalette(const QRgb* colours, SpreadPalette& spread) {
     // Each colour's four bytes spread over four channel registers: a 4 × 4 transpose of the
@@ -263,7 +249,8 @@ drawSpreadRowsInline(const std::uint8_t* from, std::size_t stride, QRgb* to, std
     }
 }
 
-// The same rows compiled twice: for SSSE3, and in AVX's encoding where hasVex().
+// The same rows compiled twice: for SSSE3, and in AVX's three-operand encoding, whose shuffles
+// need no register copies (a third fewer instructions for sixteen pixels).
 __attribute__((target("ssse3"))) void drawSpreadRows(const std::uint8_t* from, std::size_t stride, QRgb* to,
                                                      std::size_t canvasStride, int width, int count,
                                                      const SpreadPalette& spread) {
@@ -274,6 +261,23 @@ __attribute__((target("avx"))) void drawSpreadRowsVex(const std::uint8_t* from, 
                                                       std::size_t canvasStride, int width, int count,
                                                       const SpreadPalette& spread) {
     drawSpreadRowsInline(from, stride, to, canvasStride, width, count, spread);
+}
+
+using SpreadRowsDrawer = void (*)(const std::uint8_t*, std::size_t, QRgb*, std::size_t, int, int,
+                                  const SpreadPalette&);
+
+// The form this processor runs, null where it has no SSSE3. Asked once; the processor's features
+// are read first, should this run before other static initialisers have done so.
+SpreadRowsDrawer spreadRowsDrawer() {
+    static const SpreadRowsDrawer drawer = []() -> SpreadRowsDrawer {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx"))
+            return drawSpreadRowsVex;
+        if (__builtin_cpu_supports("ssse3"))
+            return drawSpreadRows;
+        return nullptr;
+    }();
+    return drawer;
 }
 #endif
 
@@ -286,9 +290,9 @@ public:
     OpaqueRows(const QRgb* colours, bool smallPalette, int widest)
         : colours_(colours) {
 #if defined(GIF_SMALL_PALETTE_DRAW)
-        spread_ = smallPalette && widest >= 16 && canShuffleBytes();
-        vex_ = spread_ && hasVex();
-        if (spread_)
+        if (smallPalette && widest >= 16)
+            drawSpread_ = spreadRowsDrawer();
+        if (drawSpread_)
             spreadPalette(colours, palette_);
 #else
         (void)smallPalette;
@@ -300,11 +304,8 @@ public:
     void draw(const std::uint8_t* from, std::size_t stride, QRgb* to, std::size_t canvasStride, int width,
               int count) const {
 #if defined(GIF_SMALL_PALETTE_DRAW)
-        if (spread_ && width >= 16) {
-            if (vex_)
-                drawSpreadRowsVex(from, stride, to, canvasStride, width, count, palette_);
-            else
-                drawSpreadRows(from, stride, to, canvasStride, width, count, palette_);
+        if (drawSpread_ && width >= 16) {
+            drawSpread_(from, stride, to, canvasStride, width, count, palette_);
             return;
         }
 #endif
@@ -315,8 +316,7 @@ public:
 private:
     const QRgb* colours_;
 #if defined(GIF_SMALL_PALETTE_DRAW)
-    bool spread_ = false;
-    bool vex_ = false;
+    SpreadRowsDrawer drawSpread_ = nullptr;
     SpreadPalette palette_;
 #endif
 };
