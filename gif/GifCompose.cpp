@@ -279,6 +279,11 @@ SpreadRowsDrawer spreadRowsDrawer() {
     }();
     return drawer;
 }
+
+// Whether the processor has SSSE3: where it has a form of the drawing.
+bool processorHasSsse3() {
+    return spreadRowsDrawer() != nullptr;
+}
 #endif
 
 // The rows of one opaque frame through its palette: for a frame of at most 16 colours, sixteen
@@ -353,6 +358,40 @@ void drawTransparentRow(const std::uint8_t* from, QRgb* to, int width, const QRg
             to[x] = colour;
 }
 
+#if defined(GIF_SMALL_PALETTE_DRAW)
+// Four colours of a table a step, by one byte shuffle of twelve bytes read as sixteen: of a
+// table of at least six colours, those up to the last four, which come from its last sixteen
+// bytes, so that nothing past the table is read. Each frame whose picture or table changed
+// pays for this, a tiny picture's whole palette at every load.
+__attribute__((target("ssse3"))) void convertColoursShuffled(const std::uint8_t* rgb, std::size_t count,
+                                                             QRgb* to) {
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    const __m128i fromFirst = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+    for (std::size_t at = 0; at + 6 <= count; at += 4) {
+        const __m128i triples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                         _mm_or_si128(_mm_shuffle_epi8(triples, fromFirst), opaque));
+    }
+    // The last four colours lie in the last twelve of the table's last sixteen bytes.
+    const __m128i fromFourth = _mm_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1);
+    const __m128i triples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgb + 3 * count - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 4),
+                     _mm_or_si128(_mm_shuffle_epi8(triples, fromFourth), opaque));
+}
+#endif
+
+// The first count colours of table, as opaque colours.
+void convertColours(const GifColourTable& table, std::size_t count, QRgb* to) {
+#if defined(GIF_SMALL_PALETTE_DRAW)
+    if (count >= 6 && processorHasSsse3()) {
+        convertColoursShuffled(table.rgb, count, to);
+        return;
+    }
+#endif
+    for (std::size_t at = 0; at < count; ++at)
+        to[at] = table[at];
+}
+
 // Every index through one table: indices outside the frame's colour table draw black, the
 // first frame's transparent colour is not drawn (0), whatever index or table gives it, and
 // the frame's own transparent index leaves what is beneath. Built again only when the picture,
@@ -383,8 +422,7 @@ const QRgb* paletteFor(const GifPicture& image, int index, const GifFrameInfo& f
         colours[std::size_t(palette->transparent)] = palette->black;
     const GifColourTable table = image.frameColourTable(index);
     const std::size_t given = std::min<std::size_t>(table.size(), colours.size());
-    for (std::size_t at = 0; at < given; ++at)
-        colours[at] = table[at];
+    convertColours(table, given, colours.data());
     const std::optional<QRgb> key = image.keyColour();
     if (key)
         std::replace(colours.begin(), colours.begin() + std::ptrdiff_t(given), *key, QRgb(0));

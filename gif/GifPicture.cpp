@@ -12,10 +12,18 @@ namespace {
 constexpr std::size_t kDroppedTailBytes = 64 * 1024;
 
 // Unique over all pictures on every thread, so that a composition of one is never taken for one
-// of another.
+// of another. Each thread takes them a block at a time from the shared counter, so that a load
+// costs no atomic operation, which was a tiny picture's dearest step; 0 is no picture's.
 std::uint64_t nextGeneration() {
-    static std::atomic<std::uint64_t> counter{0};
-    return ++counter;
+    constexpr std::uint64_t kBlock = 1 << 16;
+    static std::atomic<std::uint64_t> taken{0};
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) {
+        next = taken.fetch_add(kBlock, std::memory_order_relaxed) + 1;
+        end = next + kBlock - 1;
+    }
+    return next++;
 }
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& data) {

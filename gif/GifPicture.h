@@ -14,8 +14,9 @@
 // pictures loaded through it) is used by one thread at a time; the game uses them all on its
 // user-interface thread. Different objects may be used on different threads at once, as a
 // benchmark may: what the codec keeps outside its objects is either per thread (the LZW table,
-// the row buffer and the palette kept from one frame to the next) or atomic (the counter behind
-// generation()), and nothing else is shared.
+// the row buffer and the palette kept from one frame to the next, the generations a thread
+// hands out) or atomic (the counter from which each thread takes its generations, a block at a
+// time), and nothing else is shared.
 
 class GifContentsCache;
 

@@ -5,6 +5,9 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace gif_fixtures;
 
@@ -86,6 +89,9 @@ private slots:
     void fillCoversExactlyItsRect();
     void smallTablesDrawEveryIndex_data();
     void smallTablesDrawEveryIndex();
+    void everyTableSizeGivesItsColours_data();
+    void everyTableSizeGivesItsColours();
+    void picturesOfEveryThreadDiffer();
 };
 
 void GifComposeTest::disposalOfThePreviousFrame_data() {
@@ -557,6 +563,50 @@ void GifComposeTest::smallTablesDrawEveryIndex() {
                          qPrintable(QStringLiteral("frame %1 at %2, %3").arg(f).arg(x).arg(y)));
             }
     }
+}
+
+void GifComposeTest::everyTableSizeGivesItsColours_data() {
+    QTest::addColumn<int>("colours");
+    for (int colours = 2; colours <= 256; colours *= 2)
+        QTest::addRow("%d colours", colours) << colours;
+}
+
+void GifComposeTest::everyTableSizeGivesItsColours() {
+    // Each entry's red, green and blue differ from each other and from every other entry's, and
+    // every entry is drawn: a colour read from the wrong bytes or in the wrong order shows.
+    QFETCH(int, colours);
+    std::vector<QRgb> table;
+    for (int n = 0; n < colours; ++n)
+        table.push_back(qRgb(n, 255 - n, (n * 7 + 100) % 256));
+    std::vector<std::uint8_t> pixels;
+    for (int n = 0; n < 256; ++n)
+        pixels.push_back(std::uint8_t(n % colours));
+    const GifCanvas canvas = composed(load(pictureOf(16, 16, {frameOf(0, 0, 16, 16, pixels)}, table)), 0);
+    for (int n = 0; n < 256; ++n)
+        QCOMPARE(canvas.pixel(n % 16, n / 16), table[std::size_t(n % colours)]);
+}
+
+void GifComposeTest::picturesOfEveryThreadDiffer() {
+    // A composer tells the picture it composed from another by its generation: loads on two
+    // threads at once must never give one twice, nor the 0 that stands for no picture.
+    const QByteArray gif = writeGif(pictureOf(1, 1, {solidFrame(0, 0, 1, 1, 0)}));
+    constexpr int kLoads = 70000; // more than a thread's block of generations
+    const auto loads = [&](std::vector<std::uint64_t>& generations) {
+        GifPicture image;
+        for (int n = 0; n < kLoads; ++n) {
+            image.load(gif);
+            generations.push_back(image.generation());
+        }
+    };
+    std::vector<std::uint64_t> here, there;
+    std::unique_ptr<QThread> other(QThread::create([&] { loads(there); }));
+    other->start();
+    loads(here);
+    QVERIFY(other->wait());
+    here.insert(here.end(), there.begin(), there.end());
+    std::sort(here.begin(), here.end());
+    QVERIFY(here.front() != 0);
+    QVERIFY(std::adjacent_find(here.begin(), here.end()) == here.end());
 }
 
 QTEST_MAIN(GifComposeTest)
