@@ -232,9 +232,22 @@ __attribute__((target("ssse3"), always_inline)) inline void drawSixteen(const st
     _mm_storeu_si128(at + 3, _mm_unpackhi_epi16(bgHigh, raHigh));
 }
 
+// Eight pixels, at from and to: the shuffles' low halves only.
+__attribute__((target("ssse3"), always_inline)) inline void drawEight(const std::uint8_t* from, QRgb* to,
+                                                                      const SpreadPalette& spread) {
+    const __m128i indices = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+    const __m128i bg =
+        _mm_unpacklo_epi8(_mm_shuffle_epi8(spread.blue, indices), _mm_shuffle_epi8(spread.green, indices));
+    const __m128i ra =
+        _mm_unpacklo_epi8(_mm_shuffle_epi8(spread.red, indices), _mm_shuffle_epi8(spread.alpha, indices));
+    __m128i* const at = reinterpret_cast<__m128i*>(to);
+    _mm_storeu_si128(at, _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(at + 1, _mm_unpackhi_epi16(bg, ra));
+}
+
 // Rows of at least 16 pixels, count of them, each stride indices and canvasStride pixels after
-// the one before. A row's last pixels are drawn as its last sixteen, over some drawn already:
-// the same colours again, for less than a tail drawn one colour at a time.
+// the one before. A row's last pixels are drawn as its last eight or sixteen, over some drawn
+// already: the same colours again, for less than a tail drawn one colour at a time.
 __attribute__((target("ssse3"), always_inline)) inline void
 drawSpreadRowsInline(const std::uint8_t* from, std::size_t stride, QRgb* to, std::size_t canvasStride,
                      int width, int count, const SpreadPalette& given) {
@@ -244,8 +257,10 @@ drawSpreadRowsInline(const std::uint8_t* from, std::size_t stride, QRgb* to, std
         int x = 0;
         for (; x + 16 <= width; x += 16)
             drawSixteen(from + x, to + x, spread);
-        if (x < width)
+        if (x + 8 < width)
             drawSixteen(from + width - 16, to + width - 16, spread);
+        else if (x < width)
+            drawEight(from + width - 8, to + width - 8, spread);
     }
 }
 

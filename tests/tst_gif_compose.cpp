@@ -523,32 +523,36 @@ void GifComposeTest::fillCoversExactlyItsRect() {
 void GifComposeTest::smallTablesDrawEveryIndex_data() {
     QTest::addColumn<int>("colours");
     QTest::addColumn<bool>("kept");
-    // Tables of up to 16 colours are drawn sixteen pixels at a time; rows of 37 leave a tail.
-    QTest::newRow("16 colours, kept frame") << 16 << true;
-    QTest::newRow("16 colours, drawn straight from its data") << 16 << false;
-    QTest::newRow("2 colours and indices past them, kept frame") << 2 << true;
-    QTest::newRow("2 colours and indices past them, drawn straight") << 2 << false;
+    QTest::addColumn<int>("width");
+    // Tables of up to 16 colours are drawn sixteen pixels at a time, a row's tail as its last
+    // eight or sixteen: rows of 37 leave a tail of 5, rows of 45 one of 13, rows of 24 one of 8.
+    QTest::newRow("16 colours, kept frame") << 16 << true << 37;
+    QTest::newRow("16 colours, drawn straight from its data") << 16 << false << 37;
+    QTest::newRow("2 colours and indices past them, kept frame") << 2 << true << 37;
+    QTest::newRow("2 colours and indices past them, drawn straight") << 2 << false << 37;
+    QTest::newRow("16 colours, a tail of 13") << 16 << false << 45;
+    QTest::newRow("16 colours, a tail of 8") << 16 << true << 24;
 }
 
 void GifComposeTest::smallTablesDrawEveryIndex() {
     QFETCH(int, colours);
     QFETCH(bool, kept);
+    QFETCH(int, width);
     std::vector<QRgb> table;
     for (int n = 0; n < colours; ++n)
         table.push_back(qRgb(n * 16 + 1, 255 - n * 13, n * 29 + 7));
     // Indices up to the code size's last one: past a 2-colour table, 2 and 3.
     const int indices = colours == 2 ? 4 : 16;
-    constexpr int kWidth = 37;
     constexpr int kHeight = 5;
     std::vector<GifWriterFrame> frames;
     for (int f = 0; f < 2; ++f) {
         std::vector<std::uint8_t> pixels;
-        for (int n = 0; n < kWidth * kHeight; ++n)
-            pixels.push_back(std::uint8_t((n * (5 + 2 * f) + n / kWidth + f) % indices));
-        frames.push_back(frameOf(0, 0, kWidth, kHeight, pixels));
+        for (int n = 0; n < width * kHeight; ++n)
+            pixels.push_back(std::uint8_t((n * (5 + 2 * f) + n / width + f) % indices));
+        frames.push_back(frameOf(0, 0, width, kHeight, pixels));
         frames.back().interlaced = f == 1;
     }
-    const GifWriterPicture picture = pictureOf(kWidth, kHeight, frames, table);
+    const GifWriterPicture picture = pictureOf(width, kHeight, frames, table);
     GifPicture image;
     if (!kept)
         image.setDecodedBudget(0);
@@ -556,8 +560,8 @@ void GifComposeTest::smallTablesDrawEveryIndex() {
     for (int f = 0; f < 2; ++f) {
         const GifCanvas canvas = composed(image, f);
         for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const std::uint8_t index = picture.frames[std::size_t(f)].pixels[std::size_t(y * kWidth + x)];
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t index = picture.frames[std::size_t(f)].pixels[std::size_t(y * width + x)];
                 const QRgb expected = index < table.size() ? table[index] : kBlack;
                 QVERIFY2(canvas.pixel(x, y) == expected,
                          qPrintable(QStringLiteral("frame %1 at %2, %3").arg(f).arg(x).arg(y)));
