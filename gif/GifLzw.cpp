@@ -608,19 +608,21 @@ struct LzwDecoder::Run : Cursor {
     LZW_ALWAYS_INLINE bool block(std::index_sequence<kCode...>) {
         const bool whole = (blockCode<kWidth, kCode>() && ...);
         if (whole) {
+            bits >>= sizeof...(kCode) * kWidth;
             bitCount -= sizeof...(kCode) * kWidth;
             nextFree += sizeof...(kCode);
         }
         return whole;
     }
 
-    // The code at index in a block: its entry is the next free one plus index.
+    // The code at index in a block: its entry is the next free one plus index. Each code is cut
+    // from the block's bits as they were, which the bits consumed leave to the block's end.
     template <std::size_t kWidth, std::size_t kIndex> LZW_ALWAYS_INLINE bool blockCode() {
         constexpr std::uint64_t kMask = (std::uint64_t(1) << kWidth) - 1;
-        const std::size_t code = std::size_t(bits & kMask);
-        bits >>= kWidth;
+        const std::size_t code = std::size_t(std::rotr(bits, int(kIndex * kWidth)) & kMask);
         if (write(addAt(nextFree + kIndex, code)))
             return true;
+        bits >>= (kIndex + 1) * kWidth;
         bitCount -= (kIndex + 1) * kWidth;
         nextFree += kIndex + 1;
         return notAString(code);
