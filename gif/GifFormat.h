@@ -27,7 +27,6 @@ inline constexpr std::uint8_t kApplicationLabel = 0xff;
 //  11  u8     background colour index
 //  12  u8     pixel aspect ratio
 inline constexpr std::size_t kSignatureSize = 6;
-inline constexpr std::size_t kVersionOffset = 3;
 inline constexpr std::size_t kScreenWidthOffset = 6;
 inline constexpr std::size_t kScreenHeightOffset = 8;
 inline constexpr std::size_t kScreenFlagsOffset = 10;

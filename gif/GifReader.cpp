@@ -46,13 +46,21 @@ struct PendingControl {
     int transparentIndex = -1;
 };
 
-bool sameLetters(const std::uint8_t* bytes, const char* expected, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const int letter = bytes[i] >= 'A' && bytes[i] <= 'Z' ? bytes[i] + ('a' - 'A') : bytes[i];
-        if (letter != expected[i])
-            return false;
-    }
-    return true;
+// The signature and the version's six bytes, from the file or from a text of six letters, as one
+// number: laid out the same way whatever the processor's byte order.
+std::uint64_t signatureNumber(const void* bytes) {
+    std::uint64_t number = 0;
+    std::memcpy(&number, bytes, kSignatureSize);
+    return number;
+}
+
+// "GIF87a" or "GIF89a" with its letters in any case: the letters' case bit (0x20) set in what is
+// read, against the lower-case forms, so that 'G' and 'g' both match and the digits match only
+// themselves; one comparison of six bytes rather than a test a letter, at every load.
+bool isKnownSignature(const std::uint8_t* bytes) {
+    // A space is the case bit alone: at "GIF" and the version's letter, not at its digits.
+    const std::uint64_t read = signatureNumber(bytes) | signatureNumber("   \0\0 ");
+    return read == signatureNumber("gif87a") || read == signatureNumber("gif89a");
 }
 
 // Sub-blocks: a length byte, that many bytes, again, until a length of 0. Returns false, having
@@ -89,11 +97,7 @@ bool skipSubBlocks(ByteCursor& cursor, std::size_t& size) {
 // The header and logical screen descriptor, then the global colour table when flagged. The
 // signature and the version are read in any letter case.
 void parseHeader(ByteCursor& cursor, GifFile& file) {
-    // "GIF" and the version, three letters each.
-    constexpr std::size_t kLetters = kVersionOffset;
-    if (!cursor.has(kSignatureSize) || !sameLetters(cursor.bytes(0), "gif", kLetters) ||
-        !(sameLetters(cursor.bytes(kVersionOffset), "87a", kLetters) ||
-          sameLetters(cursor.bytes(kVersionOffset), "89a", kLetters)))
+    if (!cursor.has(kSignatureSize) || !isKnownSignature(cursor.bytes(0)))
         throw GifError(GifErrorKind::UnknownVersion);
     if (!cursor.has(kHeaderSize))
         throw GifError(GifErrorKind::TruncatedBlock);

@@ -120,6 +120,10 @@ void GifReaderTest::errors_data() {
                                  << unknownVersion;
     QTest::addRow("signature JIF") << QByteArray("JIF89a").append(oneFrameGif().mid(6)) << version << 0
                                    << unknownVersion;
+    // 0x18 is '8' but for the letters' case bit: the digits are compared exactly.
+    QByteArray controlForDigit = QByteArray("GIF89a").append(oneFrameGif().mid(6));
+    controlForDigit[3] = '\x18';
+    QTest::addRow("version \\x189a") << controlForDigit << version << 0 << unknownVersion;
     QTest::addRow("only the signature") << QByteArray("GIF") << version << 0 << unknownVersion;
     QTest::addRow("extension 2a") << withBlocksBeforeFrame(bytesOf({0x21, 0x2a, 0x01, 0x00, 0x00}))
                                   << extension << 0x2a << QStringLiteral("Unrecognized extension block: 2a");
