@@ -13,7 +13,8 @@ constexpr std::size_t kDroppedTailBytes = 64 * 1024;
 
 // Unique over all pictures on every thread, so that a composition of one is never taken for one
 // of another. Each thread takes them a block at a time from the shared counter, so that a load
-// costs no atomic operation, which was a tiny picture's dearest step; 0 is no picture's.
+// costs no atomic operation (about 1 % of a tiny picture's load and composition); 0 is no
+// picture's.
 std::uint64_t nextGeneration() {
     constexpr std::uint64_t kBlock = 1 << 16;
     static std::atomic<std::uint64_t> taken{0};
